@@ -1,0 +1,49 @@
+# Flags shared by every target of this tree.
+if(WIN32)
+  add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX WIN32_LEAN_AND_MEAN)
+  # Source files are UTF-8; every 8-bit literal lands in the exe as code page 936 (GBK).
+  add_compile_options(-finput-charset=UTF-8 -fexec-charset=CP936)
+  # No runtime DLLs beside the exe.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+else()
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Warnings are errors for our own code; third-party targets are built without these flags.
+set(VLT_WARNINGS -Wall -Wextra -Werror)
+
+# vlt_target_defaults(target): warnings and the include root for one of our own targets.
+function(vlt_target_defaults target)
+  target_compile_options(${target} PRIVATE ${VLT_WARNINGS})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# vlt_add_test(name SOURCES ... LIBS ... [WINE_SCRATCH] [WINE_DISPLAY] [TIMEOUT s])
+# One GoogleTest executable and one ctest entry. On Windows the exe runs under Wine through the
+# harness: WINE_SCRATCH gives it its own copy of the pristine prefix (for tests that change the
+# machine), WINE_DISPLAY gives it an Xvfb display.
+function(vlt_add_test name)
+  cmake_parse_arguments(T "WINE_SCRATCH;WINE_DISPLAY" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  vlt_target_defaults(${name})
+  if(WIN32)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} gtest_target_main)
+    set(opts)
+    if(T_WINE_SCRATCH)
+      list(APPEND opts --scratch)
+    endif()
+    if(T_WINE_DISPLAY)
+      list(APPEND opts --display)
+    endif()
+    add_test(NAME ${name} COMMAND ${VLT_WINE_RUN} --root ${VLT_WINE_ROOT} ${opts} -- $<TARGET_FILE:${name}>)
+  else()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  if(T_TIMEOUT)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  else()
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  endif()
+endfunction()

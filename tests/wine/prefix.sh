@@ -1,0 +1,107 @@
+# Prefix management for the Wine harness; sourced by wine-run and the end-to-end scripts.
+
+# vlt_wine_env ROOT: the environment every Wine run of the harness uses.
+vlt_wine_env() {
+  local root=$1
+  mkdir -p "$root/home"
+  export HOME=$root/home           # Wine links user folders to $HOME; keep them inside the tree
+  export XDG_CONFIG_HOME=$root/home/.config XDG_DATA_HOME=$root/home/.local/share XDG_CACHE_HOME=$root/home/.cache
+  export LC_ALL=zh_CN.UTF-8        # code page 936, and non-ASCII file names that work
+  export WINEDEBUG=${WINEDEBUG:--all}
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  unset WINEARCH
+}
+
+# vlt_make_prefix DIR [ARCH]: a new prefix set up for tests (ARCH win32 or win64).
+vlt_make_prefix() {
+  local dir=$1 arch=${2:-win64}
+  rm -rf "$dir"
+  mkdir -p "$(dirname "$dir")"
+  WINEPREFIX=$dir WINEARCH=$arch wineboot -i >/dev/null 2>&1 || { echo "wine-run: wineboot failed for $dir" >&2; return 1; }
+  WINEPREFIX=$dir wineserver -w
+  # User folders are symlinks out of the prefix; make them real folders inside it.
+  local link
+  for link in "$dir"/drive_c/users/*/*; do
+    if [ -L "$link" ]; then rm -f "$link"; mkdir -p "$link"; fi
+  done
+  local reg=$dir/setup.reg
+  {
+    printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\n'
+    local face
+    for face in "SimSun" "NSimSun" "MS Shell Dlg" "MS Shell Dlg 2" "MS Sans Serif" "Microsoft Sans Serif" "Tahoma"; do
+      printf '"%s"="WenQuanYi Micro Hei"\n' "$face"
+    done
+    printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]\n"ShowCrashDialog"=dword:00000000\n'
+    printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\DllOverrides]\n"winemenubuilder.exe"=""\n'
+  } > "$reg"
+  WINEPREFIX=$dir wine regedit /S "$(winepath_of "$reg")" >/dev/null 2>&1
+  WINEPREFIX=$dir wineserver -w
+  rm -f "$reg"
+}
+
+winepath_of() { printf 'Z:%s' "$(printf '%s' "$1" | tr / '\\')"; }
+
+# vlt_ensure_pristine ROOT: makes ROOT/pristine once (serialised between parallel tests).
+vlt_ensure_pristine() {
+  local root=$1
+  [ -f "$root/pristine/.ready" ] && return 0
+  mkdir -p "$root"
+  (
+    flock 9
+    if [ ! -f "$root/pristine/.ready" ]; then
+      echo "wine-run: making the pristine prefix (once per build tree)" >&2
+      vlt_make_prefix "$root/pristine" win64 || exit 1
+      touch "$root/pristine/.ready"
+    fi
+  ) 9>"$root/.lock"
+}
+
+# vlt_copy_prefix FROM TO: a copy that shares no file with FROM.
+vlt_copy_prefix() {
+  rm -rf "$2"
+  cp -a "$1" "$2"
+}
+
+# vlt_shared_prefix ROOT: the prefix for tests that leave the machine as they found it.
+vlt_shared_prefix() {
+  local root=$1
+  (
+    flock 9
+    if [ ! -f "$root/shared/.ready" ]; then
+      vlt_copy_prefix "$root/pristine" "$root/shared" || exit 1
+      touch "$root/shared/.ready"
+    fi
+  ) 9>"$root/.lock" || return 1
+  printf '%s\n' "$root/shared"
+}
+
+# vlt_scratch_prefix ROOT NAME: a fresh copy of the pristine prefix, for one test.
+vlt_scratch_prefix() {
+  local dir=$1/scratch/$2.$$
+  vlt_copy_prefix "$1/pristine" "$dir" || return 1
+  printf '%s\n' "$dir"
+}
+
+# vlt_end_prefix DIR: ends every process of that prefix, services included.
+vlt_end_prefix() {
+  WINEPREFIX=$1 wineserver -k 2>/dev/null
+  WINEPREFIX=$1 wineserver -w 2>/dev/null
+  return 0
+}
+
+# vlt_start_xvfb: a private X display for this run; sets DISPLAY and xvfb_pid.
+vlt_start_xvfb() {
+  local fifo
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  local num
+  if ! read -r -t 10 num <"$fifo"; then
+    rm -f "$fifo"
+    echo "wine-run: Xvfb did not start" >&2
+    return 1
+  fi
+  rm -f "$fifo"
+  export DISPLAY=:$num
+}
