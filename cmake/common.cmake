@@ -1,8 +1,6 @@
 # Flags shared by every target of this tree.
 if(WIN32)
   add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX WIN32_LEAN_AND_MEAN)
-  # Source files are UTF-8; every 8-bit literal lands in the exe as code page 936 (GBK).
-  add_compile_options(-finput-charset=UTF-8 -fexec-charset=CP936)
   # No runtime DLLs beside the exe.
   add_link_options(-static -static-libgcc -static-libstdc++)
 else()
@@ -11,11 +9,17 @@ else()
 endif()
 
 # Warnings are errors for our own code; third-party targets are built without these flags.
-set(VLT_WARNINGS -Wall -Wextra -Werror)
+set(VLT_OWN_FLAGS -Wall -Wextra -Werror)
+if(WIN32)
+  # Source files are UTF-8; every 8-bit literal of ours lands in the exe as code page 936 (GBK).
+  # Only our targets get it: GCC 12's <chrono> and <format> hold a U+00B5 that GBK cannot
+  # encode, so those two headers do not compile under it (<thread> durations are fine).
+  list(APPEND VLT_OWN_FLAGS -finput-charset=UTF-8 -fexec-charset=CP936)
+endif()
 
 # vlt_target_defaults(target): warnings and the include root for one of our own targets.
 function(vlt_target_defaults target)
-  target_compile_options(${target} PRIVATE ${VLT_WARNINGS})
+  target_compile_options(${target} PRIVATE ${VLT_OWN_FLAGS})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 

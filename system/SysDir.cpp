@@ -1,0 +1,16 @@
+#include "system/SysDir.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include "system/Handles.h"
+
+std::string GetSpecialFolderPath(std::uint8_t kind) {
+  const int csidl = SpecialFolderCsidl(kind);
+  if (csidl < 0) return {};
+  UniqueItemIdList items;
+  if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, items.put()))) return {};
+  char path[MAX_PATH + 1] = {};
+  if (!SHGetPathFromIDListA(items.get(), path)) return {};
+  return path;
+}
