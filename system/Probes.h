@@ -1,0 +1,54 @@
+#pragma once
+// Questions about the machine and the few machine-wide actions of the installer. None shows a
+// message; all run on the window thread.
+#include <cstdint>
+#include <string>
+
+// The Windows version as GetVersionExA reports it to this program (6.2 on Windows 8.1 and later,
+// since the manifest declares no supported versions). Read once when the program starts, before
+// any window exists; both stay 0 when the read fails.
+struct WindowsVersionNumbers {
+  std::int32_t major = 0;
+  std::int32_t minor = 0;
+};
+const WindowsVersionNumbers& WindowsVersion();
+
+// True when RtlGetVersion reports major version 10 (Windows 11 included).
+bool IsWindows10();
+
+// Processor architecture codes the callers branch on; every other value takes the x86 branch.
+constexpr std::uint16_t kArchitectureX86 = 0;
+constexpr std::uint16_t kArchitectureArm = 5;
+constexpr std::uint16_t kArchitectureIa64 = 6;
+constexpr std::uint16_t kArchitectureAmd64 = 9;
+constexpr std::uint16_t kArchitectureArm64 = 12;
+constexpr std::uint16_t kArchitectureUnknown = 0xFFFF;
+
+// The machine's own wProcessorArchitecture (not that of this 32-bit process), or
+// kArchitectureUnknown when GetNativeSystemInfo is not available.
+std::uint16_t GetNativeArchitecture();
+
+// True when a running process's file name equals exeName (ASCII letters compared without case,
+// every other byte exactly). Bare file names only, never paths.
+bool IsProcessRunning(const std::string& exeName);
+
+// The computer's NetBIOS name, or empty text.
+std::string GetComputerNameText();
+
+// "ProductName ReleaseId (CurrentBuild)" from the registry, or empty text when the key does not
+// open. Throws VltError when one of the values has a non-text type.
+std::string GetOsVersionText();
+
+// A new GUID as 32 upper-case hexadecimal digits, without braces or dashes.
+std::string NewGuidText();
+
+// Switch the WoW64 file-system redirection of the calling thread off and back on. The two share
+// one saved value, so the caller pairs them. False only when the attempt raised an error.
+bool DisableFsRedirection();
+bool RevertFsRedirection();
+
+// Discards every file rename and deletion queued for the next restart.
+void ClearPendingFileRenames();
+
+// Asks Windows to restart the machine and returns at once.
+void RestartWindows();
