@@ -9,7 +9,8 @@ else()
 endif()
 
 # Warnings are errors for our own code; third-party targets are built without these flags.
-set(VLT_OWN_FLAGS -Wall -Wextra -Werror)
+# Win32 structures are set up as {sizeof(s)} with the rest zeroed, so that warning stays off.
+set(VLT_OWN_FLAGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
 if(WIN32)
   # Source files are UTF-8; every 8-bit literal of ours lands in the exe as code page 936 (GBK).
   # Only our targets get it: GCC 12's <chrono> and <format> hold a U+00B5 that GBK cannot
