@@ -1,0 +1,112 @@
+#include "system/NTSecurityU.h"
+
+#include <aclapi.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "system/AclSize.h"
+#include "system/Handles.h"
+
+namespace {
+
+bool IsExistingFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool ReadAclInformation(PACL acl, ACL_SIZE_INFORMATION& size, ACL_REVISION_INFORMATION& revision) {
+  return GetAclInformation(acl, &size, sizeof size, AclSizeInformation) &&
+         GetAclInformation(acl, &revision, sizeof revision, AclRevisionInformation);
+}
+
+// The SID of an entry sits after its 4-byte header and 4-byte mask, whatever the entry's type.
+PSID EntrySid(void* entry) { return static_cast<std::uint8_t*>(entry) + 8; }
+
+void RemoveEntriesOf(PACL acl, PSID sid, DWORD entryCount) {
+  for (DWORD index = entryCount; index-- > 0;) {
+    void* entry = nullptr;
+    if (GetAce(acl, index, &entry) && EqualSid(EntrySid(entry), sid)) DeleteAce(acl, index);
+  }
+}
+
+}  // namespace
+
+bool StatusSucceeded(DWORD status) {
+  if (status == ERROR_SUCCESS) return true;
+  SetLastError(status);
+  return false;
+}
+
+bool BuildGrantedAcl(PSECURITY_DESCRIPTOR descriptor, PACL dacl, PSID sid, DWORD accessMask,
+                     BYTE entryFlags, std::vector<std::uint8_t>& newAcl) {
+  // A null DACL already grants everyone everything; it is left alone.
+  if (!dacl) return false;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD descriptorRevision = 0;
+  if (!GetSecurityDescriptorControl(descriptor, &control, &descriptorRevision)) return false;
+  if (!(control & SE_DACL_PRESENT)) return false;
+
+  ACL_SIZE_INFORMATION size{};
+  ACL_REVISION_INFORMATION revision{};
+  if (!ReadAclInformation(dacl, size, revision)) return false;
+  RemoveEntriesOf(dacl, sid, size.AceCount);
+  if (!ReadAclInformation(dacl, size, revision)) return false;
+
+  const DWORD entrySize = GetLengthSid(sid) + sizeof(ACE_HEADER) + sizeof(ACCESS_MASK);
+  const auto newSize = NewAclSize(size.AclBytesInUse, size.AclBytesFree, entrySize);
+  if (!newSize) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return false;
+  }
+  std::vector<std::uint8_t> acl(*newSize, 0);
+  const std::size_t oldTotal = size.AclBytesInUse + size.AclBytesFree;
+  std::memcpy(acl.data(), dacl, std::min<std::size_t>(oldTotal, acl.size()));
+  const auto newAclHeader = reinterpret_cast<PACL>(acl.data());
+  newAclHeader->AclSize = *newSize;
+
+  ACL_SIZE_INFORMATION newAclSize{};
+  if (!GetAclInformation(newAclHeader, &newAclSize, sizeof newAclSize, AclSizeInformation)) {
+    return false;
+  }
+  std::vector<std::uint8_t> entryBuffer(entrySize, 0);
+  const auto entry = reinterpret_cast<ACCESS_ALLOWED_ACE*>(entryBuffer.data());
+  entry->Header.AceType = ACCESS_ALLOWED_ACE_TYPE;
+  entry->Header.AceFlags = entryFlags;
+  entry->Header.AceSize = static_cast<WORD>(entrySize);
+  entry->Mask = accessMask;
+  if (!CopySid(GetLengthSid(sid), &entry->SidStart, sid)) return false;
+  if (!AddAce(newAclHeader, revision.AclRevision, 0, entry, entrySize)) return false;
+  if (!GetAclInformation(newAclHeader, &newAclSize, sizeof newAclSize, AclSizeInformation)) {
+    return false;
+  }
+  newAcl = std::move(acl);
+  return true;
+}
+
+bool GrantSidAccess(const std::string& path, PSID sid, DWORD accessMask) {
+  if (!IsValidSid(sid)) return false;
+  const BYTE entryFlags = IsExistingFile(path) ? kFileEntryFlags : kFolderEntryFlags;
+  PACL dacl = nullptr;
+  UniqueLocal descriptor;
+  const DWORD readStatus = GetNamedSecurityInfoA(
+      path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+      reinterpret_cast<PSECURITY_DESCRIPTOR*>(descriptor.put()));
+  if (!StatusSucceeded(readStatus)) return false;
+  std::vector<std::uint8_t> newAcl;
+  if (!BuildGrantedAcl(descriptor.get(), dacl, sid, accessMask, entryFlags, newAcl)) return false;
+  return StatusSucceeded(SetNamedSecurityInfoA(const_cast<char*>(path.c_str()), SE_FILE_OBJECT,
+                                               DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                               reinterpret_cast<PACL>(newAcl.data()), nullptr));
+}
+
+bool GrantEveryoneAccess(const std::string& path) {
+  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+  UniqueSid everyone;
+  if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0,
+                                everyone.put())) {
+    return false;
+  }
+  if (!IsValidSid(everyone.get())) return false;
+  return GrantSidAccess(path, everyone.get(), kEveryoneAccessMask);
+}

@@ -1,0 +1,109 @@
+#include "system/Services.h"
+
+#include <windows.h>
+
+#include "system/Handles.h"
+
+namespace {
+
+constexpr DWORD kPauseAroundServiceCreationMs = 500;
+constexpr DWORD kPauseAfterInfCommandMs = 2000;
+// WinExec returns a value above 31 when the program was started.
+constexpr UINT kWinExecLastError = 31;
+
+constexpr char kDriverServiceName[] = "VltGuard";
+// The programs are named by their full path in the system folder: found through the program
+// search path they would be looked for first in the installer's own (download) folder.
+constexpr char kInfProgram[] = "RUNDLL32.EXE";
+constexpr char kInfArguments[] = " SETUPAPI.DLL,InstallHinfSection DefaultInstall 132 ";
+constexpr char kRegistrationProgram[] = "Regsvr32";
+constexpr char kRegistrationArguments[] = " /s ";
+
+UniqueScHandle OpenServiceManager() {
+  return UniqueScHandle(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+}
+
+UniqueScHandle OpenServiceWithFullAccess(const UniqueScHandle& manager, const std::string& name) {
+  if (!manager) return {};
+  return UniqueScHandle(OpenServiceA(manager.get(), name.c_str(), SERVICE_ALL_ACCESS));
+}
+
+bool IsRunning(const UniqueScHandle& service) {
+  SERVICE_STATUS status{};
+  return QueryServiceStatus(service.get(), &status) && status.dwCurrentState == SERVICE_RUNNING;
+}
+
+// The system folder (the native one while the WoW64 redirection is off) and the program in it.
+std::string SystemProgram(const char* program) {
+  char folder[MAX_PATH + 1] = {};
+  const UINT length = GetSystemDirectoryA(folder, sizeof folder);
+  if (length == 0 || length >= sizeof folder) return program;
+  return CommandLinePath(std::string(folder) + "\\" + program);
+}
+
+bool StartedByWinExec(UINT result) { return result > kWinExecLastError; }
+
+}  // namespace
+
+std::string CommandLinePath(const std::string& path) {
+  if (path.find(' ') == std::string::npos || path.front() == '"') return path;
+  return '"' + path + '"';
+}
+
+bool ServiceExists(const std::string& serviceName) {
+  const UniqueScHandle manager = OpenServiceManager();
+  const UniqueScHandle service = OpenServiceWithFullAccess(manager, serviceName);
+  return static_cast<bool>(service);
+}
+
+bool InstallDriverInf(const std::string& infPath) {
+  if (ServiceExists(kDriverServiceName)) return true;
+  // The INF path follows unquoted: InstallHinfSection takes the rest of the line as the path.
+  const std::string command = SystemProgram(kInfProgram) + kInfArguments + infPath;
+  const UINT result = WinExec(command.c_str(), SW_SHOW);
+  Sleep(kPauseAfterInfCommandMs);
+  return StartedByWinExec(result);
+}
+
+bool CreateAndStartService(const std::string& serviceName, const std::string& displayName,
+                           const std::string& programPath) {
+  if (ServiceExists(serviceName)) return true;
+  const UniqueScHandle manager = OpenServiceManager();
+  Sleep(kPauseAroundServiceCreationMs);
+  if (!manager) return false;
+  // Quoted when it holds a space: the service runs as LocalSystem.
+  const std::string binaryPath = CommandLinePath(programPath);
+  const UniqueScHandle service(CreateServiceA(
+      manager.get(), serviceName.c_str(), displayName.c_str(), SERVICE_ALL_ACCESS,
+      SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_IGNORE, binaryPath.c_str(),
+      nullptr, nullptr, nullptr, nullptr, nullptr));
+  if (!service) return false;
+  Sleep(kPauseAroundServiceCreationMs);
+  return StartServiceA(service.get(), 0, nullptr) != FALSE;
+}
+
+bool StartServiceIfStopped(const std::string& serviceName) {
+  const UniqueScHandle manager = OpenServiceManager();
+  if (!manager) return false;
+  const UniqueScHandle service = OpenServiceWithFullAccess(manager, serviceName);
+  if (!service) return false;
+  SERVICE_STATUS status{};
+  if (!QueryServiceStatus(service.get(), &status)) return false;
+  if (status.dwCurrentState == SERVICE_RUNNING) return true;
+  // A service that is still starting refuses a second start, so that gives false.
+  return StartServiceA(service.get(), 0, nullptr) != FALSE;
+}
+
+bool StopServiceIfRunning(const std::string& serviceName) {
+  const UniqueScHandle manager = OpenServiceManager();
+  const UniqueScHandle service = OpenServiceWithFullAccess(manager, serviceName);
+  if (!service || !IsRunning(service)) return true;
+  SERVICE_STATUS status{};
+  return ControlService(service.get(), SERVICE_CONTROL_STOP, &status) != FALSE;
+}
+
+void RegisterServerDll(const std::string& dllPath) {
+  const std::string command =
+      SystemProgram(kRegistrationProgram) + kRegistrationArguments + '"' + dllPath + '"';
+  WinExec(command.c_str(), SW_SHOWNORMAL);
+}
