@@ -1,0 +1,140 @@
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "cloud/HttpErrors.h"
+#include "cloud/Socket.h"
+
+namespace {
+[[noreturn]] void ThrowSocketError(const char* what, int error) {
+  throw HttpError(std::string(what) + ": " + std::strerror(error) + " (" + std::to_string(error) + ")");
+}
+
+int Fd(SocketHandle socket) { return static_cast<int>(socket); }
+
+UniqueSocket NewTcpSocket() {
+  // A peer that resets while we write must give an error, not end the process.
+  static const bool ignoredPipe = [] { return ::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
+  (void)ignoredPipe;
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) ThrowSocketError("socket", errno);
+  return UniqueSocket(fd);
+}
+}  // namespace
+
+void CloseSocket(SocketHandle socket) { ::close(Fd(socket)); }
+
+std::uint32_t ResolveIpv4(const std::string& host) {
+  in_addr literal{};
+  if (::inet_pton(AF_INET, host.c_str(), &literal) == 1) return literal.s_addr;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const int error = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+  if (error != 0 || found == nullptr) throw HttpError("Cannot resolve host " + host + ": " + ::gai_strerror(error));
+  const std::uint32_t address = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+  ::freeaddrinfo(found);
+  return address;
+}
+
+UniqueSocket ConnectTcp(const std::string& host, std::uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = ResolveIpv4(host);
+  UniqueSocket socket = NewTcpSocket();
+  if (::connect(Fd(socket.get()), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ThrowSocketError("connect", errno);
+  }
+  const int one = 1;
+  ::setsockopt(Fd(socket.get()), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return socket;
+}
+
+void SendAll(SocketHandle socket, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t sent = ::send(Fd(socket), data, size, MSG_NOSIGNAL);
+    if (sent < 0) {
+      const int error = errno;
+      if (error == EINTR) continue;
+      ThrowSocketError("send", error);
+    }
+    data += sent;
+    size -= static_cast<std::size_t>(sent);
+  }
+}
+
+std::size_t ReceiveSome(SocketHandle socket, char* data, std::size_t size, int timeoutMs) {
+  for (;;) {
+    if (timeoutMs > 0) {
+      pollfd waiting{Fd(socket), POLLIN, 0};
+      const int ready = ::poll(&waiting, 1, timeoutMs);
+      if (ready < 0) {
+        const int error = errno;
+        if (error == EINTR) continue;
+        ThrowSocketError("poll", error);
+      }
+      if (ready == 0) throw ReadTimeoutError();
+    }
+    const ssize_t received = ::recv(Fd(socket), data, size, 0);
+    if (received < 0) {
+      const int error = errno;
+      if (error == EINTR) continue;
+      ThrowSocketError("recv", error);
+    }
+    return static_cast<std::size_t>(received);
+  }
+}
+
+UniqueSocket ListenLoopback(std::uint16_t port) {
+  UniqueSocket socket = NewTcpSocket();
+  const int one = 1;
+  ::setsockopt(Fd(socket.get()), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(Fd(socket.get()), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ThrowSocketError("bind", errno);
+  }
+  if (::listen(Fd(socket.get()), SOMAXCONN) != 0) ThrowSocketError("listen", errno);
+  return socket;
+}
+
+std::uint16_t BoundPort(SocketHandle socket) {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  if (::getsockname(Fd(socket), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    ThrowSocketError("getsockname", errno);
+  }
+  return ntohs(address.sin_port);
+}
+
+UniqueSocket AcceptClient(SocketHandle listener) {
+  for (;;) {
+    const int fd = ::accept4(Fd(listener), nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0) {
+      const int one = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      return UniqueSocket(fd);
+    }
+    const int error = errno;
+    if (error == EINTR || error == ECONNABORTED) continue;
+    ThrowSocketError("accept", error);
+  }
+}
+
+void ShutdownSend(SocketHandle socket) { ::shutdown(Fd(socket), SHUT_WR); }
+
+void AbortSocket(UniqueSocket socket) {
+  const linger reset{1, 0};
+  ::setsockopt(Fd(socket.get()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+}
