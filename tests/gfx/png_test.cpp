@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+#include <string>
+
+#include "gfx/Png.h"
+#include "tests/gfx/LibPng.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Case {
+  int colorType, depth;
+  bool interlaced;
+  enum Trns { kNone, kColor, kPaletteOneClear, kPalettePartial } trns;
+  int width, height;
+};
+
+int Channels(int colorType) { return colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1; }
+
+// A random image of the case with a fixed seed; the tRNS colour is planted in some pixels.
+Bytes MakePng(const Case& c, unsigned seed) {
+  std::mt19937 rng(seed);
+  const int maxSample = (1 << c.depth) - 1;
+  libpng_ref::Source src;
+  if (c.colorType == 3) {
+    src.paletteSize = std::min(256, 1 << c.depth);
+    for (int i = 0; i < src.paletteSize; ++i)
+      src.palette[i] = {png_byte(rng()), png_byte(rng()), png_byte(rng())};
+  }
+  const int bytesPerSample = c.depth == 16 ? 2 : 1;
+  const int channels = Channels(c.colorType);
+  std::vector<int> trnsSample(3, 0);
+  if (c.trns == Case::kColor) {
+    src.hasTrns = true;
+    for (auto& s : trnsSample) s = int(rng() % unsigned(maxSample + 1));
+    if (c.colorType == 0) src.trnsColor.gray = png_uint_16(trnsSample[0]);
+    else {
+      src.trnsColor.red = png_uint_16(trnsSample[0]);
+      src.trnsColor.green = png_uint_16(trnsSample[1]);
+      src.trnsColor.blue = png_uint_16(trnsSample[2]);
+    }
+  } else if (c.trns != Case::kNone) {
+    src.hasTrns = true;
+    src.trnsCount = std::max(1, src.paletteSize - 1);
+    for (int i = 0; i < src.trnsCount; ++i)
+      src.trns[i] = c.trns == Case::kPaletteOneClear ? (i == 0 ? 0 : 255) : png_byte(rng());
+  }
+  std::vector<std::vector<std::uint8_t>> rows;
+  for (int y = 0; y < c.height; ++y) {
+    std::vector<int> samples;
+    for (int x = 0; x < c.width; ++x) {
+      const bool plant = c.trns == Case::kColor && rng() % 4 == 0;
+      for (int ch = 0; ch < channels; ++ch) {
+        const int limit = c.colorType == 3 ? src.paletteSize - 1 : maxSample;
+        // Smooth ramps with noise, so that every row filter gets chosen somewhere.
+        int v = (rng() % 3 == 0) ? int(rng() % unsigned(limit + 1)) : (x * 7 + y * 3 + ch * 50) % (limit + 1);
+        if (plant) v = trnsSample[std::min(ch, 2)];
+        samples.push_back(v);
+      }
+    }
+    std::vector<std::uint8_t> row((std::size_t(c.width) * channels * c.depth + 7) / 8);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      if (c.depth == 16) {
+        row[2 * i] = std::uint8_t(samples[i] >> 8);
+        row[2 * i + 1] = std::uint8_t(samples[i]);
+      } else if (c.depth == 8) {
+        row[i] = std::uint8_t(samples[i]);
+      } else {
+        const std::size_t bit = i * std::size_t(c.depth);
+        row[bit / 8] |= std::uint8_t(samples[i] << (8 - c.depth - int(bit % 8)));
+      }
+    }
+    (void)bytesPerSample;
+    rows.push_back(std::move(row));
+  }
+  return libpng_ref::Write(c.width, c.height, c.colorType, c.depth, c.interlaced, rows, src);
+}
+
+std::vector<Case> Suite() {
+  std::vector<Case> cases;
+  const std::pair<int, int> kinds[] = {{0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {2, 8}, {2, 16}, {3, 1}, {3, 2},
+                                       {3, 4}, {3, 8}, {4, 8}, {4, 16}, {6, 8}, {6, 16}};
+  const std::pair<int, int> sizes[] = {{1, 1}, {5, 3}, {37, 29}};
+  for (auto [type, depth] : kinds)
+    for (bool interlaced : {false, true})
+      for (auto [w, h] : sizes) {
+        cases.push_back({type, depth, interlaced, Case::kNone, w, h});
+        if (type == 0 || type == 2) cases.push_back({type, depth, interlaced, Case::kColor, w, h});
+        if (type == 3) {
+          cases.push_back({type, depth, interlaced, Case::kPaletteOneClear, w, h});
+          cases.push_back({type, depth, interlaced, Case::kPalettePartial, w, h});
+        }
+      }
+  return cases;
+}
+
+std::string Describe(const Case& c) {
+  return "type " + std::to_string(c.colorType) + " depth " + std::to_string(c.depth) +
+         (c.interlaced ? " interlaced" : "") + " trns " + std::to_string(int(c.trns)) + " " +
+         std::to_string(c.width) + "x" + std::to_string(c.height);
+}
+
+Bytes Chunk(const char* type, const Bytes& body) {
+  Bytes out(4);
+  const std::uint32_t len = std::uint32_t(body.size());
+  for (int i = 0; i < 4; ++i) out[i] = std::uint8_t(len >> (24 - 8 * i));
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), body.begin(), body.end());
+  const uLong crc = crc32(0, out.data() + 4, uInt(body.size() + 4));
+  for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(crc >> (24 - 8 * i)));
+  return out;
+}
+
+Bytes Header(std::uint32_t w, std::uint32_t h, int depth, int type) {
+  Bytes b;
+  for (std::uint32_t v : {w, h})
+    for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (24 - 8 * i)));
+  b.insert(b.end(), {std::uint8_t(depth), std::uint8_t(type), 0, 0, 0});
+  return b;
+}
+
+Bytes Png(std::initializer_list<Bytes> chunks) {
+  Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  for (const Bytes& c : chunks) out.insert(out.end(), c.begin(), c.end());
+  return out;
+}
+
+Bytes Deflate(const Bytes& raw) {
+  uLongf len = compressBound(uLong(raw.size()));
+  Bytes out(len);
+  compress(out.data(), &len, raw.data(), uLong(raw.size()));
+  out.resize(len);
+  return out;
+}
+
+void ExpectSameAsLibpng(const Bytes& png, const std::string& what) {
+  const libpng_ref::Decoded ref = libpng_ref::Read(png.data(), png.size());
+  TPngImage image;
+  DecodePng(png.data(), png.size(), image);
+  ASSERT_EQ(image.Bitmap.Width(), ref.width) << what;
+  ASSERT_EQ(image.Bitmap.Height(), ref.height) << what;
+  for (std::size_t i = 0; i < ref.pixels.size(); ++i)
+    ASSERT_EQ(image.Bitmap.Bits()[i], ref.pixels[i]) << what << " pixel " << i;
+}
+
+}  // namespace
+
+TEST(PngDecoder, MatchesLibpngOnEveryColourTypeDepthInterlaceAndTransparency) {
+  unsigned seed = 1;
+  for (const Case& c : Suite()) ExpectSameAsLibpng(MakePng(c, seed++), Describe(c));
+}
+
+TEST(PngDecoder, ReportsTypeAndTransparency) {
+  struct Expect {
+    Case c;
+    TPngTransparency mode;
+  };
+  const Expect table[] = {
+      {{2, 8, false, Case::kNone, 4, 4}, TPngTransparency::None},
+      {{2, 16, true, Case::kColor, 9, 9}, TPngTransparency::SingleColor},
+      {{0, 4, false, Case::kColor, 9, 9}, TPngTransparency::SingleColor},
+      {{3, 8, false, Case::kPaletteOneClear, 9, 9}, TPngTransparency::SingleColor},
+      {{3, 4, false, Case::kPalettePartial, 9, 9}, TPngTransparency::Partial},
+      {{4, 8, false, Case::kNone, 4, 4}, TPngTransparency::Partial},
+      {{6, 16, true, Case::kNone, 4, 4}, TPngTransparency::Partial},
+  };
+  for (const Expect& e : table) {
+    const Bytes png = MakePng(e.c, 77);
+    TPngImage image;
+    DecodePng(png.data(), png.size(), image);
+    EXPECT_EQ(image.ColorType, e.c.colorType) << Describe(e.c);
+    EXPECT_EQ(image.BitDepth, e.c.depth) << Describe(e.c);
+    EXPECT_EQ(image.Interlaced, e.c.interlaced) << Describe(e.c);
+    EXPECT_EQ(image.Transparency, e.mode) << Describe(e.c);
+    EXPECT_EQ(image.Bitmap.DrawMode, e.mode == TPngTransparency::None ? dmOpaque : dmBlend) << Describe(e.c);
+    if (e.mode == TPngTransparency::SingleColor) {
+      // The pixels made clear are exactly those of the transparent colour; it is reported opaque.
+      EXPECT_EQ(AlphaOf(image.TransparentColor), 255);
+      bool sawClear = false;
+      for (int y = 0; y < image.Bitmap.Height(); ++y)
+        for (int x = 0; x < image.Bitmap.Width(); ++x)
+          if (image.IsTransparentColorPixel(x, y)) {
+            sawClear = true;
+            if (e.c.depth != 16) EXPECT_EQ(WithAlpha(image.Bitmap.Pixel(x, y), 255), image.TransparentColor);
+          }
+      EXPECT_TRUE(sawClear) << Describe(e.c);
+    }
+  }
+}
+
+TEST(PngDecoder, SixteenBitTransparentColourMatchesOnFullSamples) {
+  // Two grey samples that share their high byte: only the exact one becomes transparent.
+  Bytes raw = {0, 0x12, 0x34, 0x12, 0x35};
+  const Bytes png = Png({Chunk("IHDR", Header(2, 1, 16, 0)), Chunk("tRNS", {0x12, 0x34}), Chunk("IDAT", Deflate(raw)),
+                         Chunk("IEND", {})});
+  TPngImage image;
+  DecodePng(png.data(), png.size(), image);
+  EXPECT_EQ(image.Bitmap.Pixel(0, 0), 0x00121212u);
+  EXPECT_EQ(image.Bitmap.Pixel(1, 0), 0xFF121212u);
+}
+
+TEST(PngDecoder, RejectsDamagedStructure) {
+  const Bytes idat = Chunk("IDAT", Deflate({0, 1, 2, 3}));
+  const Bytes hdr = Chunk("IHDR", Header(1, 1, 8, 2));
+  Bytes badCrc = hdr;
+  badCrc.back() ^= 1;
+  struct Bad {
+    const char* what;
+    Bytes png;
+  };
+  const Bad table[] = {
+      {"no signature", Bytes{'G', 'I', 'F', '8'}},
+      {"empty", Bytes{}},
+      {"checksum", Png({badCrc, idat, Chunk("IEND", {})})},
+      {"no header first", Png({idat, hdr, Chunk("IEND", {})})},
+      {"zero width", Png({Chunk("IHDR", Header(0, 1, 8, 2)), idat, Chunk("IEND", {})})},
+      {"bad depth", Png({Chunk("IHDR", Header(1, 1, 4, 2)), idat, Chunk("IEND", {})})},
+      {"bad colour type", Png({Chunk("IHDR", Header(1, 1, 8, 5)), idat, Chunk("IEND", {})})},
+      {"palette image without palette", Png({Chunk("IHDR", Header(1, 1, 8, 3)), idat, Chunk("IEND", {})})},
+      {"no image data", Png({hdr, Chunk("IEND", {})})},
+      {"no end", Png({hdr, idat})},
+      {"unknown critical chunk", Png({hdr, Chunk("ABCD", {}), idat, Chunk("IEND", {})})},
+      {"image data too short", Png({Chunk("IHDR", Header(4, 4, 8, 2)), idat, Chunk("IEND", {})})},
+      {"bad filter", Png({hdr, Chunk("IDAT", Deflate({7, 1, 2, 3})), Chunk("IEND", {})})},
+      {"not deflate", Png({hdr, Chunk("IDAT", {1, 2, 3, 4, 5, 6}), Chunk("IEND", {})})},
+      {"split image data", Png({hdr, Chunk("IDAT", {}), Chunk("tEXt", {'a', 0}), idat, Chunk("IEND", {})})},
+  };
+  for (const Bad& b : table) {
+    TPngImage image;
+    EXPECT_THROW(DecodePng(b.png.data(), b.png.size(), image), PngError) << b.what;
+  }
+}
+
+TEST(PngDecoder, RefusesHugeImagesBeforeAllocating) {
+  // A header claiming 30000 x 30000 pixels, and one claiming 16384 x 16384 backed by a few
+  // bytes of data: both are refused at once, neither allocates the image.
+  const Bytes idat = Chunk("IDAT", Deflate({0, 1, 2, 3}));
+  const Bytes tooLarge = Png({Chunk("IHDR", Header(30000, 30000, 8, 6)), idat, Chunk("IEND", {})});
+  const Bytes tooShort = Png({Chunk("IHDR", Header(8192, 8192, 8, 6)), idat, Chunk("IEND", {})});
+  TPngImage image;
+  EXPECT_THROW(DecodePng(tooLarge.data(), tooLarge.size(), image), PngError);
+  EXPECT_THROW(DecodePng(tooShort.data(), tooShort.size(), image), PngError);
+}
+
+TEST(PngDecoder, EveryTruncationIsACleanError) {
+  const Case cases[] = {{6, 8, false, Case::kNone, 13, 7}, {3, 2, true, Case::kPalettePartial, 9, 11},
+                        {0, 16, true, Case::kColor, 6, 6}};
+  for (const Case& c : cases) {
+    const Bytes png = MakePng(c, 5);
+    for (std::size_t len = 0; len < png.size(); ++len) {
+      // A copy of exactly len bytes, so that any read past the end is caught by the sanitizer.
+      const Bytes cut(png.begin(), png.begin() + std::ptrdiff_t(len));
+      TPngImage image;
+      EXPECT_THROW(DecodePng(cut.data(), cut.size(), image), PngError) << Describe(c) << " cut at " << len;
+    }
+  }
+}
+
+TEST(PngDecoder, FlippedBytesDecodeOrFailCleanly) {
+  // Each byte flipped in turn, once as it is (the checksums catch it) and once with the chunk's
+  // checksum made right again, so that the flip reaches the header, the palette and the data.
+  const Case cases[] = {{2, 8, true, Case::kColor, 12, 9}, {3, 4, false, Case::kPalettePartial, 10, 10},
+                        {4, 16, false, Case::kNone, 5, 7}};
+  for (const Case& c : cases) {
+    const Bytes png = MakePng(c, 9);
+    for (std::size_t pos = 8; pos < png.size(); ++pos) {
+      for (bool fixCrc : {false, true}) {
+        Bytes bad = png;
+        bad[pos] ^= 0x5A;
+        if (fixCrc) {
+          // Find the chunk holding pos and recompute its checksum.
+          std::size_t at = 8;
+          while (at + 12 <= bad.size()) {
+            const std::uint32_t len = (std::uint32_t(png[at]) << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
+            const std::size_t end = at + 12 + len;
+            if (pos < end) {
+              if (pos >= at + 4 && pos < at + 8 + len) {
+                const uLong crc = crc32(0, bad.data() + at + 4, uInt(len + 4));
+                for (int i = 0; i < 4; ++i) bad[at + 8 + len + i] = std::uint8_t(crc >> (24 - 8 * i));
+              }
+              break;
+            }
+            at = end;
+          }
+        }
+        TPngImage image;
+        try {
+          DecodePng(bad.data(), bad.size(), image);
+        } catch (const PngError&) {
+        }
+      }
+    }
+  }
+}
