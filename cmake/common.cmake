@@ -16,6 +16,9 @@ if(WIN32)
   # Only our targets get it: GCC 12's <chrono> and <format> hold a U+00B5 that GBK cannot
   # encode, so those two headers do not compile under it (<thread> durations are fine).
   list(APPEND VLT_OWN_FLAGS -finput-charset=UTF-8 -fexec-charset=CP936)
+  # GCC 12 at -O3 reports impossible overlaps in inlined std::string concatenation (GCC bug
+  # 105329); the warning says nothing about our code.
+  list(APPEND VLT_OWN_FLAGS -Wno-restrict)
 endif()
 
 # vlt_target_defaults(target): warnings and the include root for one of our own targets.
