@@ -85,6 +85,7 @@ bool ResponseReader::Fill() {
   }
   const std::size_t received = source_.Receive(ahead_.data() + end_, ahead_.size() - end_);
   end_ += received;
+  if (received == 0) closed_ = true;
   return received > 0;
 }
 
@@ -115,7 +116,10 @@ std::size_t ResponseReader::ReadBytes(std::size_t n, ByteBuffer& out) {
   char* tail = out.Tail(n - done);
   while (done < n) {
     const std::size_t received = source_.Receive(tail, n - done);
-    if (received == 0) break;
+    if (received == 0) {
+      closed_ = true;
+      break;
+    }
     out.Commit(received);
     tail += received;
     done += received;
@@ -129,7 +133,10 @@ void ResponseReader::ReadUntilClose(ByteBuffer& out, std::uint64_t maxTotal) {
   start_ = end_ = 0;
   for (;;) {
     const std::size_t received = source_.Receive(out.Tail(kReceiveStep), kReceiveStep);
-    if (received == 0) return;
+    if (received == 0) {
+      closed_ = true;
+      return;
+    }
     out.Commit(received);
     total += received;
     if (total > maxTotal) throw HttpError("Response body too large.");
@@ -274,7 +281,7 @@ bool ReadResponse(ResponseReader& reader, ByteBuffer& out, ResponseHead& head, s
     throw HttpProtocolError(head.status.code, std::to_string(head.status.code) + " " + head.status.reason);
   }
   const std::string* connection = head.headers.Find("Connection");
-  if (framing.kind == BodyFraming::UntilClose || reader.HasUnreadBytes()) return false;
+  if (reader.PeerClosed() || reader.HasUnreadBytes()) return false;
   if (connection && ContainsNoCase(*connection, "close")) return false;
   if (head.status.version == "HTTP/1.0") return connection && ContainsNoCase(*connection, "keep-alive");
   return true;

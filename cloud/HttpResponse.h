@@ -40,6 +40,8 @@ class ResponseReader {
   void ReadUntilClose(ByteBuffer& out, std::uint64_t maxTotal);
   // Read-ahead that no answer claimed (the connection is then not reused).
   bool HasUnreadBytes() const { return start_ < end_; }
+  // The peer's orderly close was seen.
+  bool PeerClosed() const { return closed_; }
 
  private:
   bool Fill();
@@ -48,6 +50,7 @@ class ResponseReader {
   std::vector<char> ahead_ = std::vector<char>(16384);
   std::size_t start_ = 0;
   std::size_t end_ = 0;
+  bool closed_ = false;
 };
 
 struct StatusLine {

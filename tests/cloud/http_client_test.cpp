@@ -1,0 +1,163 @@
+#include "cloud/HttpClient.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "cloud/HttpErrors.h"
+#include "tests/cloud/ScriptedServer.h"
+
+namespace {
+const std::string kFixedHeaders =
+    "Accept: text/html, */*\r\n"
+    "Accept-Encoding: identity\r\n"
+    "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
+
+TEST(HttpClient, RequestBytesOnTheWire) {
+  ScriptedServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}});
+  HttpClient client;
+  EXPECT_EQ(client.GetText(server.Url("/0A1B2C")), "ok");
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests()[0],
+            "GET /0A1B2C HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n" + kFixedHeaders + "\r\n");
+}
+
+TEST(HttpClient, HostHeaderNamesThePortOnlyWhenNot80) {
+  EXPECT_EQ(BuildGetRequest(ParseUrl("http://cloud.example.com/AB"), {}),
+            "GET /AB HTTP/1.1\r\nHost: cloud.example.com\r\n" + kFixedHeaders + "\r\n");
+  EXPECT_EQ(BuildGetRequest(ParseUrl("http://cloud.example.com:5679/AB"), {{"a", "1"}, {"b", "2"}}),
+            "GET /AB HTTP/1.1\r\nHost: cloud.example.com:5679\r\n" + kFixedHeaders + "Cookie: a=1; b=2\r\n\r\n");
+}
+
+struct Judged {
+  bool ok = false;
+  int code = 0;
+  std::string error;
+  std::string body;
+};
+
+Judged GetOnce(const std::vector<ScriptedReply>& script, int readTimeoutMs = 5000) {
+  ScriptedServer server(script);
+  HttpClient client;
+  client.ReadTimeout = readTimeoutMs;
+  ByteBuffer buffer;
+  Judged judged;
+  try {
+    client.Get(server.Url("/AB"), buffer);
+    judged.ok = true;
+  } catch (const HttpProtocolError& error) {
+    judged.code = error.Code;
+    judged.error = error.what();
+  } catch (const HttpError& error) {
+    judged.error = error.what();
+  }
+  judged.body = std::string(buffer.View());
+  EXPECT_EQ(server.Requests().size(), 1u) << "a failure or redirect is never followed by another request";
+  return judged;
+}
+
+TEST(HttpClient, JudgesAnswersOverARealConnection) {
+  using R = ScriptedReply;
+  struct Case {
+    const char* name;
+    R reply;
+    bool ok;
+    int code;
+    std::string body;
+  } cases[] = {
+      {"200", {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"}, true, 0, "hello"},
+      {"204", {"HTTP/1.1 204 No Content\r\n\r\n"}, true, 0, ""},
+      {"0-length", {"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}, true, 0, ""},
+      {"chunked", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n"}, true, 0, "abcde"},
+      {"until close", {"HTTP/1.1 200 OK\r\n\r\nto the end", R::Close}, true, 0, "to the end"},
+      {"100 then 200", {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx"}, true, 0, "x"},
+      {"short body", {"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nhalf", R::Close}, false, 0, "half"},
+      {"reset mid-body", {"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nhalf", R::Reset}, false, 0, "half"},
+      {"302", {"HTTP/1.1 302 Found\r\nLocation: /next\r\nContent-Length: 0\r\n\r\n"}, false, 302, ""},
+      {"Location on 200", {"HTTP/1.1 200 OK\r\nLocation: /next\r\nContent-Length: 3\r\n\r\nabc"}, false, 200, ""},
+      {"404", {"HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\nnope"}, false, 404, ""},
+      {"500", {"HTTP/1.1 500 Server Error\r\nContent-Length: 4\r\n\r\noops"}, false, 500, ""},
+      {"bad status", {"HTTP/1.1 XYZ Odd\r\nContent-Length: 0\r\n\r\n"}, false, -1, ""},
+      {"closed before status", {"", R::Close}, false, 0, ""},
+      {"over-long line", {"HTTP/1.1 200 OK\r\nX: " + std::string(20000, 'a') + "\r\n\r\n", R::Close}, false, 0, ""},
+  };
+  for (const Case& c : cases) {
+    const Judged judged = GetOnce({c.reply});
+    EXPECT_EQ(judged.ok, c.ok) << c.name << ": " << judged.error;
+    EXPECT_EQ(judged.code, c.code) << c.name;
+    EXPECT_EQ(judged.body, c.body) << c.name;
+  }
+  EXPECT_EQ(GetOnce({{"HTTP/1.1 200 OK\r\nX: " + std::string(20000, 'a') + "\r\n\r\n", R::Close}}).error,
+            "Max line length exceeded.");
+}
+
+TEST(HttpClient, SilentServerFailsAfterTheReadLimit) {
+  const auto started = std::chrono::steady_clock::now();
+  const Judged judged = GetOnce({{"", ScriptedReply::KeepOpen, true}}, 1000);
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  EXPECT_FALSE(judged.ok);
+  EXPECT_EQ(judged.error, "Read timed out.");
+  EXPECT_GE(elapsed, std::chrono::milliseconds(900));
+  EXPECT_LT(elapsed, std::chrono::seconds(5));
+}
+
+TEST(HttpClient, SilentServerCannotHoldADefaultClientForEver) {
+  ScriptedServer server({{"", ScriptedReply::KeepOpen, true}});
+  HttpClient client;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_THROW(client.GetText(server.Url("/A")), ReadTimeoutError);
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(elapsed, std::chrono::milliseconds(kDefaultReadTimeoutMs - 100));
+  EXPECT_LT(elapsed, std::chrono::milliseconds(kDefaultReadTimeoutMs + 5000));
+}
+
+TEST(HttpClient, CookiesComeBackOnLaterRequestsOfTheSameClientOnly) {
+  ScriptedServer server({
+      {"HTTP/1.1 500 Busy\r\nSet-Cookie: sid=abc; Path=/\r\nSet-Cookie: lang=zh\r\nContent-Length: 0\r\n\r\n"},
+      {"HTTP/1.1 200 OK\r\nSet-Cookie: sid=def\r\nContent-Length: 1\r\n\r\n1"},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n2", ScriptedReply::Close},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n3", ScriptedReply::Close},
+  });
+  {
+    HttpClient client;
+    EXPECT_THROW(client.GetText(server.Url("/A")), HttpProtocolError);
+    EXPECT_EQ(client.GetText(server.Url("/B")), "1");
+    EXPECT_EQ(client.GetText(server.Url("/C")), "2");
+  }
+  HttpClient fresh;
+  EXPECT_EQ(fresh.GetText(server.Url("/D")), "3");
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(requests[0].find("Cookie"), std::string::npos);
+  EXPECT_NE(requests[1].find(kFixedHeaders + "Cookie: sid=abc; lang=zh\r\n\r\n"), std::string::npos) << requests[1];
+  EXPECT_NE(requests[2].find(kFixedHeaders + "Cookie: sid=def; lang=zh\r\n\r\n"), std::string::npos) << requests[2];
+  EXPECT_EQ(requests[3].find("Cookie"), std::string::npos);
+}
+
+TEST(HttpClient, ReusesItsConnectionUntilTheServerSaysClose) {
+  ScriptedServer server({
+      {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\na"},
+      {"HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 1\r\n\r\nb"},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nc", ScriptedReply::Close},
+  });
+  HttpClient client;
+  EXPECT_EQ(client.GetText(server.Url("/1")), "a");
+  EXPECT_EQ(client.GetText(server.Url("/2")), "b");
+  EXPECT_EQ(server.Connections(), 1);
+  EXPECT_EQ(client.GetText(server.Url("/3")), "c");
+  EXPECT_EQ(server.Connections(), 2);
+}
+
+TEST(HttpClient, RefusedConnectionFailsAndHostNamesResolve) {
+  std::uint16_t closedPort;
+  {
+    UniqueSocket listener = ListenLoopback(0);
+    closedPort = BoundPort(listener.get());
+  }
+  HttpClient client;
+  EXPECT_THROW(client.GetText("http://127.0.0.1:" + std::to_string(closedPort) + "/A"), HttpError);
+
+  ScriptedServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", ScriptedReply::Close}});
+  EXPECT_EQ(client.GetText("http://localhost:" + std::to_string(server.Port()) + "/A"), "ok");
+}
+}  // namespace
