@@ -59,6 +59,7 @@ vlt_ensure_pristine() {
 # vlt_copy_prefix FROM TO: a copy that shares no file with FROM.
 vlt_copy_prefix() {
   rm -rf "$2"
+  mkdir -p "$(dirname "$2")"
   cp -a "$1" "$2"
 }
 
