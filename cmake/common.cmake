@@ -4,8 +4,12 @@ if(WIN32)
   # No runtime DLLs beside the exe.
   add_link_options(-static -static-libgcc -static-libstdc++)
 else()
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  # Benchmarks configure a tree of their own with the sanitizers off.
+  option(VLT_SANITIZERS "Build the host code with AddressSanitizer and UBSan" ON)
+  if(VLT_SANITIZERS)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
 endif()
 
 # Warnings are errors for our own code; third-party targets are built without these flags.
