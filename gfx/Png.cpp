@@ -19,6 +19,12 @@ constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFFu;
 // refused before anything of the image's size is allocated.
 constexpr std::uint64_t kMaxInflateRatio = 1032;
 constexpr std::uint64_t kInflateSlack = 1024;
+// Fuzzing sessions build with this switch so that mutated data reaches past the checksums.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr bool kCheckChunkCrc = false;
+#else
+constexpr bool kCheckChunkCrc = true;
+#endif
 
 [[noreturn]] void Fail(const std::string& what) { throw PngError("PNG image is damaged: " + what); }
 
@@ -127,7 +133,8 @@ PngInfo ReadChunks(const std::uint8_t* data, std::size_t size) {
     if (len > kMaxChunkLength || len > size - pos - 12) Fail("file ends inside a chunk");
     const std::uint8_t* type = data + pos + 4;
     const std::uint8_t* body = type + 4;
-    if (crc32(crc32(0L, Z_NULL, 0), type, len + 4) != ReadBE32(body + len)) Fail("chunk checksum mismatch");
+    if (kCheckChunkCrc && crc32(crc32(0L, Z_NULL, 0), type, len + 4) != ReadBE32(body + len))
+      Fail("chunk checksum mismatch");
     for (int i = 0; i < 4; ++i)
       if (!((type[i] >= 'A' && type[i] <= 'Z') || (type[i] >= 'a' && type[i] <= 'z'))) Fail("invalid chunk name");
     pos += std::size_t(len) + 12;
