@@ -1,0 +1,186 @@
+#include "cloud/CloudOps.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "base/Errors.h"
+#include "cloud/ByteBuffer.h"
+#include "cloud/CloudTexts.h"
+#include "cloud/HttpClient.h"
+#include "cloud/RequestMessage.h"
+#include "system/Handles.h"
+#include "system/Probes.h"
+
+#ifndef VLT_CLOUD_HOST
+#error "VLT_CLOUD_HOST must name the cloud service host (set by the build)"
+#endif
+
+const std::string kCloudBaseUrl = "http://" VLT_CLOUD_HOST ":5679/";
+const std::string kLocalServiceUrl = "http://127.0.0.1:8848/";
+
+namespace {
+// Attempts of one download; a failed attempt is followed at once by the next.
+constexpr int kDownloadAttempts = 4;
+// Numbered backups tried when a previous backup cannot be deleted: .old0 to .old999.
+constexpr int kNumberedBackups = 1000;
+// Each wait for the local service's answer.
+constexpr int kLocalServiceReadTimeoutMs = 1000;
+
+constexpr char kConfigFileName[] = "Config.ini";
+
+bool IsExistingFile(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Deletes path, or failing that (a file in use) has Windows delete it at the next restart.
+void DeleteNowOrAtRestart(const std::string& path) {
+  if (::DeleteFileA(path.c_str())) return;
+  ::MoveFileExA(path.c_str(), nullptr, MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+// Clears the way for a new backup: deletes backup, or renames it to the first free numbered
+// name and schedules that for deletion at restart. False when neither works.
+bool ClearBackupSlot(const std::string& backup) {
+  if (!IsExistingFile(backup) || ::DeleteFileA(backup.c_str())) return true;
+  for (int number = 0; number < kNumberedBackups; ++number) {
+    const std::string numbered = backup + std::to_string(number);
+    if (::MoveFileA(backup.c_str(), numbered.c_str())) {
+      ::MoveFileExA(numbered.c_str(), nullptr, MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string SystemErrorText(DWORD error) {
+  char* text = nullptr;
+  const DWORD length = ::FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+      reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string result = length > 0 ? std::string(text, length) : "System error " + std::to_string(error);
+  ::LocalFree(text);
+  while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' ')) result.pop_back();
+  return result;
+}
+
+std::string FormatText(const char* format, const std::string& first, const std::string& second = {}) {
+  const int length = std::snprintf(nullptr, 0, format, first.c_str(), second.c_str());
+  std::string text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
+  std::snprintf(text.data(), text.size(), format, first.c_str(), second.c_str());
+  text.pop_back();
+  return text;
+}
+
+// Creates folder and every missing parent; a failure shows up when the file is created.
+void CreateFolderTree(const std::string& folder) {
+  for (std::size_t i = 0; i < folder.size(); ++i) {
+    if (folder[i] != '\\' && folder[i] != '/') continue;
+    const std::string part = folder.substr(0, i);
+    if (part.empty() || part.back() == ':' || part == "\\") continue;
+    ::CreateDirectoryA(part.c_str(), nullptr);
+  }
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+}
+
+// Writes bytes to path, creating or overwriting it. Throws VltError; a partly written file
+// is removed so that no damaged file is left at path.
+void WriteWholeFile(const std::string& path, const ByteBuffer& bytes) {
+  const HANDLE created =
+      ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (created == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    throw VltError(FormatText(kCannotCreateFileText, path, SystemErrorText(error)));
+  }
+  UniqueHandle file(created);
+  const char* data = bytes.Data();
+  std::size_t left = bytes.Size();
+  while (left > 0) {
+    const DWORD chunk = left > 0x10000000 ? 0x10000000 : static_cast<DWORD>(left);
+    DWORD written = 0;
+    if (!::WriteFile(file.get(), data, chunk, &written, nullptr) || written == 0) {
+      file.reset();
+      ::DeleteFileA(path.c_str());
+      throw VltError(FormatText(kUnableToWriteText, path));
+    }
+    data += written;
+    left -= written;
+  }
+}
+}  // namespace
+
+bool DownloadFile(const std::string& localPath, const std::string& fileName, const std::string& baseUrl) {
+  const std::string backup = localPath + ".old";
+  if (IsExistingFile(localPath)) {
+    if (!ClearBackupSlot(backup)) return false;
+    if (!::MoveFileA(localPath.c_str(), backup.c_str())) return false;
+  }
+
+  const std::string url = baseUrl + ScrambledRequest(BuildRequestLines("DownloadFile", {{"FileName", fileName}}, true));
+  ByteBuffer buffer;
+  {
+    HttpClient client;
+    for (int attempt = 0; attempt < kDownloadAttempts; ++attempt) {
+      try {
+        client.Get(url, buffer);
+        break;
+      } catch (const std::exception&) {
+        // Any failure, running out of memory included, is one failed attempt. Bytes it left
+        // behind must never reach the stored file.
+        buffer.Clear();
+      }
+    }
+  }
+
+  if (buffer.Size() == 0) {
+    if (IsExistingFile(backup)) ::MoveFileA(backup.c_str(), localPath.c_str());
+    return false;
+  }
+
+  const std::size_t lastDelimiter = localPath.find_last_of("\\/");
+  if (lastDelimiter != std::string::npos) {
+    const std::string folder = localPath.substr(0, lastDelimiter + 1);
+    if (::GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES) CreateFolderTree(folder.substr(0, lastDelimiter));
+  }
+  try {
+    WriteWholeFile(localPath, buffer);
+  } catch (const VltError&) {
+    // The previous copy goes back before the error is raised: nothing is lost.
+    if (IsExistingFile(backup)) ::MoveFileA(backup.c_str(), localPath.c_str());
+    throw;
+  }
+
+  if (IsExistingFile(backup)) DeleteNowOrAtRestart(backup);
+  return true;
+}
+
+void UpdateInstInfo(const std::string& installDir, const std::string& baseUrl) {
+  const std::string guid = NewGuidText();
+  const std::string configPath = installDir + kConfigFileName;
+  if (!::WritePrivateProfileStringA("Info", "GUID", guid.c_str(), configPath.c_str())) {
+    throw VltError(FormatText(kUnableToWriteText, configPath));
+  }
+  const std::string url =
+      baseUrl + ScrambledRequest(BuildRequestLines(
+                    "UpdateInstInfo",
+                    {{"DevName", GetComputerNameText()}, {"GUID", guid}, {"OSVersion", GetOsVersionText()}}, true));
+  try {
+    HttpClient client;
+    client.GetText(url);
+  } catch (const std::exception&) {
+    // The report is best effort: the installation does not depend on it.
+  }
+}
+
+bool CheckOutSvcStatus(const std::string& baseUrl) {
+  const std::string url = baseUrl + ScrambledRequest(BuildRequestLines("CheckOutSvcStatus", {}, false));
+  try {
+    HttpClient client;
+    client.ReadTimeout = kLocalServiceReadTimeoutMs;
+    return client.GetText(url) == "OK";
+  } catch (const std::exception&) {
+    return false;
+  }
+}
