@@ -1,0 +1,176 @@
+// Services, the driver package and COM server registration against Wine's real service control
+// manager and Setup API. Runs in a scratch prefix: it creates services.
+#include <gtest/gtest.h>
+
+#include "system/Services.h"
+#include "tests/system/SystemTestSupport.h"
+
+using namespace systest;
+
+namespace {
+
+constexpr DWORD kCreationPausesMs = 1000;  // two pauses of 500 ms
+constexpr DWORD kInfPauseMs = 2000;
+constexpr DWORD kNoPauseMs = 400;          // far below the shortest pause
+
+std::string ServiceProgramCopy(const std::string& folder, const std::string& name) {
+  return CopyInto(TestPiece("vlt_testsvc.exe"), folder, name + ".exe");
+}
+
+// Starts counted in the test service's own log beside its program.
+int StartsLogged(const std::string& program) {
+  return CountOccurrences(ReadFileText(program.substr(0, program.size() - 4) + ".log"), "start ");
+}
+
+// Switches the current folder to one holding copies of the helper named like the two system
+// programs the installer starts, so that a search-path lookup would find them first.
+class PlantedSystemPrograms {
+ public:
+  PlantedSystemPrograms() {
+    GetCurrentDirectoryA(sizeof saved_, saved_);
+    CopyInto(TestHelper(), kFolder, "RUNDLL32.EXE");
+    CopyInto(TestHelper(), kFolder, "Regsvr32.exe");
+    SetCurrentDirectoryA(kFolder);
+  }
+  ~PlantedSystemPrograms() { SetCurrentDirectoryA(saved_); }
+  static bool Ran(const char* program) { return FileExists(std::string(kFolder) + "\\" + program + ".ran"); }
+
+  static constexpr char kFolder[] = "C:\\VltTest\\planted";
+
+ private:
+  char saved_[MAX_PATH + 1] = {};
+};
+
+}  // namespace
+
+TEST(Services, NewServiceIsCreatedStartedAndControlled) {
+  const std::string program = ServiceProgramCopy("C:\\VltTest\\new", "VltNewSvc");
+  ASSERT_FALSE(ServiceExists("VltNewSvc"));
+
+  bool created = false;
+  const ULONGLONG ms = ElapsedMs([&] { created = CreateAndStartService("VltNewSvc", "VltNewSvc", program); });
+  EXPECT_TRUE(created);
+  EXPECT_GE(ms, kCreationPausesMs);
+  EXPECT_TRUE(ServiceExists("VltNewSvc"));
+  // Without a space the path is stored exactly as given.
+  EXPECT_EQ(ServiceBinaryPath("VltNewSvc"), program);
+  ASSERT_TRUE(WaitForServiceState("VltNewSvc", SERVICE_RUNNING));
+  EXPECT_EQ(StartsLogged(program), 1);
+
+  // Running: no start request (Windows would refuse a second start, giving false).
+  EXPECT_TRUE(StartServiceIfStopped("VltNewSvc"));
+  EXPECT_EQ(StartsLogged(program), 1);
+
+  EXPECT_TRUE(StopServiceIfRunning("VltNewSvc"));
+  ASSERT_TRUE(WaitForServiceState("VltNewSvc", SERVICE_STOPPED));
+  // Stopped: no control is sent (a stop sent to a stopped service is refused, giving false).
+  EXPECT_TRUE(StopServiceIfRunning("VltNewSvc"));
+
+  EXPECT_TRUE(StartServiceIfStopped("VltNewSvc"));
+  ASSERT_TRUE(WaitForServiceState("VltNewSvc", SERVICE_RUNNING));
+  EXPECT_EQ(StartsLogged(program), 2);
+  EXPECT_TRUE(StopServiceIfRunning("VltNewSvc"));
+  EXPECT_TRUE(WaitForServiceState("VltNewSvc", SERVICE_STOPPED));
+}
+
+TEST(Services, ExistingStoppedServiceIsLeftAloneWithoutPauses) {
+  const std::string program = ServiceProgramCopy("C:\\VltTest\\existing", "VltOldSvc");
+  ASSERT_TRUE(CreateServiceDirectly("VltOldSvc", program));
+
+  bool result = false;
+  const ULONGLONG ms = ElapsedMs([&] { result = CreateAndStartService("VltOldSvc", "VltOldSvc", "C:\\other.exe"); });
+  EXPECT_TRUE(result);
+  EXPECT_LT(ms, kNoPauseMs);
+  Sleep(1500);  // a start request would have run the program by now
+  EXPECT_EQ(ServiceState("VltOldSvc"), static_cast<DWORD>(SERVICE_STOPPED));
+  EXPECT_EQ(StartsLogged(program), 0);
+  EXPECT_EQ(ServiceBinaryPath("VltOldSvc"), program);
+}
+
+TEST(Services, MissingService) {
+  EXPECT_FALSE(ServiceExists("VltNoSuchSvc"));
+  EXPECT_FALSE(StartServiceIfStopped("VltNoSuchSvc"));
+  EXPECT_TRUE(StopServiceIfRunning("VltNoSuchSvc"));
+  EXPECT_FALSE(ServiceExists("VltNoSuchSvc"));
+}
+
+TEST(Services, StartingServiceRefusesASecondStart) {
+  const std::string program = ServiceProgramCopy("C:\\VltTest\\slow", "VltSlowSvc");
+  ASSERT_TRUE(CreateServiceDirectly("VltSlowSvc", program));
+  const char* args[] = {"--start-delay=4000"};
+  ASSERT_TRUE(StartServiceDirectly("VltSlowSvc", 1, args));
+  ASSERT_TRUE(WaitForServiceState("VltSlowSvc", SERVICE_START_PENDING, 3000));
+  EXPECT_FALSE(StartServiceIfStopped("VltSlowSvc"));
+  ASSERT_TRUE(WaitForServiceState("VltSlowSvc", SERVICE_RUNNING));
+  EXPECT_EQ(StartsLogged(program), 1);
+  EXPECT_TRUE(StopServiceIfRunning("VltSlowSvc"));
+  EXPECT_TRUE(WaitForServiceState("VltSlowSvc", SERVICE_STOPPED));
+}
+
+TEST(Services, ProgramPathWithSpacesIsQuotedAndRuns) {
+  const std::string program = ServiceProgramCopy("C:\\Vlt Test\\service dir", "VltSpacedSvc");
+  ASSERT_TRUE(CreateAndStartService("VltSpacedSvc", "VltSpacedSvc", program));
+  EXPECT_EQ(ServiceBinaryPath("VltSpacedSvc"), '"' + program + '"');
+  ASSERT_TRUE(WaitForServiceState("VltSpacedSvc", SERVICE_RUNNING));
+  EXPECT_EQ(StartsLogged(program), 1);
+  EXPECT_TRUE(StopServiceIfRunning("VltSpacedSvc"));
+  EXPECT_TRUE(WaitForServiceState("VltSpacedSvc", SERVICE_STOPPED));
+}
+
+TEST(Services, CommandLinePathQuotesOnlyPathsWithSpaces) {
+  EXPECT_EQ(CommandLinePath("C:\\ProgramData\\VLTDRM\\VltLocSvc.exe"), "C:\\ProgramData\\VLTDRM\\VltLocSvc.exe");
+  EXPECT_EQ(CommandLinePath("C:\\Program Files\\V\\a.exe"), "\"C:\\Program Files\\V\\a.exe\"");
+  EXPECT_EQ(CommandLinePath("\"C:\\Program Files\\V\\a.exe\""), "\"C:\\Program Files\\V\\a.exe\"");
+  EXPECT_EQ(CommandLinePath(""), "");
+}
+
+TEST(DriverPackage, InfCreatesTheServiceThenAPresentServiceRunsNothing) {
+  const std::string kMarkKey = "SOFTWARE\\VltTestPieces";
+  const auto markPresent = [&] {
+    // The mark lands in the view of whichever Setup API process ran the INF.
+    return RegistryValueExists(HKEY_LOCAL_MACHINE, kMarkKey, "GuardInf", KEY_WOW64_32KEY) ||
+           RegistryValueExists(HKEY_LOCAL_MACHINE, kMarkKey, "GuardInf", KEY_WOW64_64KEY);
+  };
+  const std::string package = "C:\\Vlt Test\\driver package";
+  CopyInto(TestPiece("VltGuard.exe"), package, "VltGuard.exe");
+  const std::string inf = CopyInto(TestPiece("VltGuard.inf"), package, "VltGuard.inf");
+  ASSERT_FALSE(ServiceExists("VltGuard"));
+  PlantedSystemPrograms planted;
+  // The planted program is what a search-path lookup of the bare name would start.
+  ASSERT_GT(WinExec("RUNDLL32.EXE probe", SW_HIDE), 31u);
+  ASSERT_TRUE(WaitUntil([] { return PlantedSystemPrograms::Ran("RUNDLL32"); }, 10000));
+  DeleteFileA((std::string(PlantedSystemPrograms::kFolder) + "\\RUNDLL32.ran").c_str());
+
+  // The path with spaces goes unquoted after the prefix; InstallHinfSection takes it whole.
+  bool result = false;
+  const ULONGLONG ms = ElapsedMs([&] { result = InstallDriverInf(inf); });
+  EXPECT_TRUE(result);
+  EXPECT_GE(ms, kInfPauseMs);
+  EXPECT_TRUE(WaitUntil([] { return ServiceExists("VltGuard"); }, 15000));
+  EXPECT_TRUE(WaitUntil(markPresent, 5000));
+  EXPECT_FALSE(PlantedSystemPrograms::Ran("RUNDLL32"));
+  EXPECT_TRUE(StartServiceIfStopped("VltGuard"));
+  EXPECT_TRUE(WaitForServiceState("VltGuard", SERVICE_RUNNING));
+
+  DeleteRegistryValue(HKEY_LOCAL_MACHINE, kMarkKey, "GuardInf", KEY_WOW64_32KEY);
+  DeleteRegistryValue(HKEY_LOCAL_MACHINE, kMarkKey, "GuardInf", KEY_WOW64_64KEY);
+  ASSERT_FALSE(markPresent());
+  const ULONGLONG presentMs = ElapsedMs([&] { result = InstallDriverInf(inf); });
+  EXPECT_TRUE(result);
+  EXPECT_LT(presentMs, kNoPauseMs);
+  EXPECT_TRUE(InstallDriverInf("C:\\no such\\package.inf"));
+  Sleep(3000);  // the INF, had it been started, would have left its mark by now
+  EXPECT_FALSE(markPresent());
+  EXPECT_TRUE(StopServiceIfRunning("VltGuard"));
+  EXPECT_TRUE(WaitForServiceState("VltGuard", SERVICE_STOPPED));
+}
+
+TEST(ServerRegistration, QuotedPathWithSpacesIsRegistered) {
+  const std::string dll = CopyInto(TestPiece("vlt_testreg.dll"), "C:\\Vlt Test\\shell ext", "VltShellExt.dll");
+  const std::string kMarkKey = "SOFTWARE\\VltTestPieces\\Registered";
+  ASSERT_FALSE(RegistryValueExists(HKEY_LOCAL_MACHINE, kMarkKey, dll));
+  PlantedSystemPrograms planted;
+  RegisterServerDll(dll);
+  EXPECT_TRUE(WaitUntil([&] { return RegistryValueExists(HKEY_LOCAL_MACHINE, kMarkKey, dll); }, 15000));
+  EXPECT_FALSE(PlantedSystemPrograms::Ran("Regsvr32"));
+}
