@@ -1,0 +1,39 @@
+// The installer's entry: one instance per machine, then the window and its message loop.
+#include <windows.h>
+#include <objbase.h>
+
+#include <exception>
+#include <memory>
+
+#include "app/Startup.h"
+#include "app/Texts.h"
+#include "app/U_IntMain.h"
+#include "ui/Application.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  RestrictDllSearchToSystemFolder();
+
+  if (AnotherInstallerIsRunning()) {
+    BringClientWindowForward();
+    return 0;
+  }
+
+  ui::SetApplicationTitle(texts::kApplicationTitle);
+  // Shell links and the GUID need COM on this, the program's only thread.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  {
+    std::unique_ptr<TFrm_InstMain> form;
+    try {
+      form = std::make_unique<TFrm_InstMain>();
+      Frm_InstMain = form.get();
+      ui::SetMainForm(form.get());
+      form->Show();
+    } catch (...) {
+      ui::ShowErrorReport(std::current_exception());
+    }
+    if (form) ui::RunMessageLoop();
+    Frm_InstMain = nullptr;
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  return 0;
+}

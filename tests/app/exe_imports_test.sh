@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The installer must be a statically linked PE32 GUI program for i386 that imports at load time
+# only DLLs Windows always takes from the system folder, and only functions Windows 7 has. What
+# newer systems or optional components provide is looked up at run time and must not appear.
+set -euo pipefail
+exe=$1
+objdump=i686-w64-mingw32-objdump
+headers=$($objdump -f -p "$exe")
+grep -q 'file format pei-i386' <<<"$headers" || { echo "not PE32 i386"; exit 1; }
+grep -Eq '^Subsystem[[:space:]]+0+2[[:space:]]' <<<"$headers" || { echo "not a GUI program"; exit 1; }
+
+dlls=$(grep -E '^[[:space:]]*DLL Name:' <<<"$headers" | awk '{print tolower($3)}' | sort -u)
+allowed='^(kernel32|user32|gdi32|advapi32|shell32|shlwapi|ole32|oleaut32|ws2_32|setupapi|psapi|msvcrt|rpcrt4|imm32|comdlg32)\.dll$'
+status=0
+for dll in $dlls; do
+  if ! grep -Eq "$allowed" <<<"$dll"; then echo "imports $dll at load time"; status=1; fi
+done
+looked_up=(SetDefaultDllDirectories AddDllDirectory RtlGetVersion GetNativeSystemInfo
+  CreateToolhelp32Snapshot Process32First Process32Next Wow64DisableWow64FsRedirection
+  Wow64RevertWow64FsRedirection GetTickCount64Ex)
+for fn in "${looked_up[@]}"; do
+  if grep -Eq "^[[:space:]]+[0-9a-f]+[[:space:]]+[0-9]+[[:space:]]+$fn\$" <<<"$headers"; then
+    echo "imports $fn at load time"; status=1
+  fi
+done
+echo "imports: $(echo $dlls | tr '\n' ' ')"
+echo "size: $(stat -c %s "$exe") bytes"
+exit $status

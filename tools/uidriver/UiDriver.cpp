@@ -1,0 +1,181 @@
+#include "tools/uidriver/UiDriver.h"
+
+namespace uidriver {
+namespace {
+constexpr DWORD kPollMs = 20;
+
+std::string ClassOf(HWND window) {
+  char name[256] = {};
+  GetClassNameA(window, name, sizeof(name));
+  return name;
+}
+
+std::string TextOf(HWND window) {
+  char text[1024] = {};
+  // WM_GETTEXT rather than GetWindowText: it reads windows of other processes too.
+  SendMessageTimeoutA(window, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 2000,
+                      nullptr);
+  return text;
+}
+
+struct FindTopContext {
+  const char* class_name;
+  DWORD process_id;
+  HWND found;
+};
+
+BOOL CALLBACK FindTop(HWND window, LPARAM param) {
+  auto* ctx = reinterpret_cast<FindTopContext*>(param);
+  // Only a window the user can see counts: a form exists a while before it is shown.
+  if (!IsWindowVisible(window) || ClassOf(window) != ctx->class_name) return TRUE;
+  if (ctx->process_id) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != ctx->process_id) return TRUE;
+  }
+  ctx->found = window;
+  return FALSE;
+}
+
+BOOL CALLBACK CollectChild(HWND window, LPARAM param) {
+  auto* list = reinterpret_cast<std::vector<HWND>*>(param);
+  list->push_back(window);
+  return TRUE;
+}
+
+void PostMouse(HWND target, UINT msg, WPARAM keys, POINT at) {
+  PostMessageA(target, msg, keys, MAKELPARAM(at.x, at.y));
+}
+}  // namespace
+
+HWND WaitForWindow(const char* class_name, DWORD timeout_ms, DWORD process_id) {
+  const ULONGLONG deadline = GetTickCount64() + timeout_ms;
+  do {
+    FindTopContext ctx{class_name, process_id, nullptr};
+    EnumWindows(&FindTop, reinterpret_cast<LPARAM>(&ctx));
+    if (ctx.found) return ctx.found;
+    Sleep(kPollMs);
+  } while (GetTickCount64() < deadline);
+  return nullptr;
+}
+
+HWND ChildAt(HWND top, int x, int y) {
+  HWND current = top;
+  POINT screen{x, y};
+  ClientToScreen(top, &screen);
+  for (;;) {
+    POINT local = screen;
+    ScreenToClient(current, &local);
+    HWND child = ChildWindowFromPointEx(current, local, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+    if (!child || child == current) return current == top ? nullptr : current;
+    current = child;
+  }
+}
+
+ChildInfo Describe(HWND top, HWND child) {
+  ChildInfo info;
+  info.Window = child;
+  info.ClassName = ClassOf(child);
+  info.Text = TextOf(child);
+  RECT r;
+  GetWindowRect(child, &r);
+  MapWindowPoints(HWND_DESKTOP, top, reinterpret_cast<POINT*>(&r), 2);
+  info.Bounds = r;
+  info.Visible = IsWindowVisible(child) != FALSE;
+  info.Enabled = IsWindowEnabled(child) != FALSE;
+  return info;
+}
+
+std::vector<ChildInfo> DescribeChildren(HWND top) {
+  std::vector<HWND> windows;
+  EnumChildWindows(top, &CollectChild, reinterpret_cast<LPARAM>(&windows));
+  std::vector<ChildInfo> result;
+  for (HWND w : windows) result.push_back(Describe(top, w));
+  return result;
+}
+
+bool ClickAt(HWND top, int x, int y) {
+  HWND target = ChildAt(top, x, y);
+  if (!target) return false;
+  POINT at{x, y};
+  MapWindowPoints(top, target, &at, 1);
+  PostMouse(target, WM_MOUSEMOVE, 0, at);
+  PostMouse(target, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMouse(target, WM_LBUTTONUP, 0, at);
+  return true;
+}
+
+bool ClickWithInput(HWND top, int x, int y) {
+  if (!ChildAt(top, x, y)) return false;
+  POINT screen{x, y};
+  ClientToScreen(top, &screen);
+  SetCursorPos(screen.x, screen.y);
+  Sleep(50);
+  INPUT inputs[2] = {};
+  inputs[0].type = INPUT_MOUSE;
+  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  inputs[1].type = INPUT_MOUSE;
+  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  return SendInput(2, inputs, sizeof(INPUT)) == 2;
+}
+
+bool WaitForMessageBox(DWORD process_id, DWORD timeout_ms, MessageBoxSeen& seen) {
+  HWND box = WaitForWindow("#32770", timeout_ms, process_id);
+  if (!box) return false;
+  seen.Window = box;
+  seen.Caption = TextOf(box);
+  char text[2048] = {};
+  // The static that holds a message box's text has the id 0xFFFF.
+  GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
+  seen.Text = text;
+  return true;
+}
+
+bool AnswerMessageBox(const MessageBoxSeen& box, int button_id) {
+  HWND button = GetDlgItem(box.Window, button_id);
+  if (!button) return false;
+  PostMessageA(button, BM_CLICK, 0, 0);
+  // Wait until the box is gone, so the next wait does not find it again.
+  const ULONGLONG deadline = GetTickCount64() + 5000;
+  while (IsWindow(box.Window) && GetTickCount64() < deadline) Sleep(kPollMs);
+  return !IsWindow(box.Window);
+}
+
+bool WaitForExit(HANDLE process, DWORD timeout_ms, DWORD& exit_code) {
+  if (WaitForSingleObject(process, timeout_ms) != WAIT_OBJECT_0) return false;
+  return GetExitCodeProcess(process, &exit_code) != FALSE;
+}
+
+ChildProcess::~ChildProcess() { Terminate(); }
+
+bool ChildProcess::Start(const std::string& program, const std::string& arguments) {
+  Terminate();
+  std::string command = "\"" + program + "\"";
+  if (!arguments.empty()) command += " " + arguments;
+  STARTUPINFOA startup{sizeof(startup)};
+  return CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info_) != FALSE;
+}
+
+bool ChildProcess::WaitForExit(DWORD timeout_ms, DWORD& exit_code) const {
+  return info_.hProcess && uidriver::WaitForExit(info_.hProcess, timeout_ms, exit_code);
+}
+
+void ChildProcess::Terminate() {
+  if (!info_.hProcess) return;
+  if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(info_.hProcess, 1);
+    WaitForSingleObject(info_.hProcess, 5000);
+  }
+  CloseHandle(info_.hThread);
+  CloseHandle(info_.hProcess);
+  info_ = {};
+}
+
+std::string BuildTreePath(const std::string& relative) {
+  char root[MAX_PATH] = {};
+  GetEnvironmentVariableA("VLT_BUILD_DIR", root, sizeof(root));
+  return std::string(root) + "\\" + relative;
+}
+
+}  // namespace uidriver

@@ -1,0 +1,33 @@
+#pragma once
+// The application: title, main form, message loop, pending messages and the default error report.
+#include <exception>
+#include <string>
+
+#include <windows.h>
+
+namespace ui {
+
+class Form;
+
+void SetApplicationTitle(const std::string& title);
+const std::string& ApplicationTitle();
+
+void SetMainForm(Form* form);
+Form* MainForm();
+
+// Runs the message loop until the main form closes; returns the exit code.
+int RunMessageLoop();
+// Lets every window handle what is waiting in the queue, then returns.
+void ProcessMessages();
+
+// The text of the default error report: a full stop is added when the text's last character
+// sorts after "." (so texts ending in ".", "!" or a space are left as they are).
+std::string ErrorReportText(const std::string& message);
+// Shows the error in the default error report (title as caption, error icon, OK); the program
+// goes on afterwards.
+void ShowErrorReport(std::exception_ptr error);
+
+// Tab and Shift+Tab move the focus between a form's tab stops; true when the key was used.
+bool HandleTabKey(const MSG& msg);
+
+}  // namespace ui

@@ -1,0 +1,142 @@
+#include "ui/Form.h"
+
+#include <algorithm>
+
+#include "ui/Application.h"
+
+namespace ui {
+
+Form::Form(std::string class_name) : Control(nullptr), class_name_(std::move(class_name)) {
+  SetVisible(false);
+}
+
+Form::~Form() {
+  if (IsMainForm()) SetMainForm(nullptr);
+}
+
+CreateParams Form::GetCreateParams() {
+  CreateParams params;
+  params.ClassName = class_name_;
+  params.Background = GetSysColorBrush(COLOR_BTNFACE);
+  params.Icon = icon_;
+  params.Style = WS_CLIPCHILDREN;
+  switch (border_style_) {
+    case BorderStyle::None: params.Style |= WS_POPUP; break;
+    case BorderStyle::Single:
+      params.Style |= WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+      break;
+    case BorderStyle::Sizeable:
+      params.Style |= WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME;
+      break;
+  }
+  if (form_style_ == FormStyle::StayOnTop) params.ExStyle |= WS_EX_TOPMOST;
+  return params;
+}
+
+void Form::SetClientSize(int width, int height) {
+  client_width_ = width;
+  client_height_ = height;
+  if (HandleAllocated()) {
+    RECT client, window;
+    GetClientRect(Handle(), &client);
+    GetWindowRect(Handle(), &window);
+    const int frame_w = (window.right - window.left) - client.right;
+    const int frame_h = (window.bottom - window.top) - client.bottom;
+    SetBounds(Left(), Top(), width + frame_w, height + frame_h);
+  } else {
+    RECT r{0, 0, width, height};
+    const CreateParams params = GetCreateParams();
+    AdjustWindowRectEx(&r, params.Style, FALSE, params.ExStyle);
+    SetBounds(Left(), Top(), r.right - r.left, r.bottom - r.top);
+  }
+}
+
+void Form::HandleCreated() {
+  if (icon_) {
+    SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+    SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+  }
+  // The frame the window really got may differ from the computed one; keep the client size.
+  if (client_width_ >= 0) SetClientSize(client_width_, client_height_);
+}
+
+void Form::Show() {
+  HWND window = Handle();
+  if (!window) return;
+  if (!shown_once_ && position_ == FormPosition::ScreenCenter) {
+    const int screen_w = GetSystemMetrics(SM_CXSCREEN);
+    const int screen_h = GetSystemMetrics(SM_CYSCREEN);
+    SetBounds((screen_w - Width()) / 2, (screen_h - Height()) / 2, Width(), Height());
+  }
+  shown_once_ = true;
+  SetVisible(true);
+  ShowWindow(window, SW_SHOWNORMAL);
+  UpdateWindow(window);
+}
+
+bool Form::IsMainForm() const { return MainForm() == this; }
+
+void Form::Close() {
+  bool can_close = true;
+  if (OnCloseQuery) OnCloseQuery(*this, can_close);
+  if (!can_close) return;
+  if (OnClose) OnClose(*this);
+  if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
+  SetVisible(false);
+  // The main form's window stays until the form object goes; the loop ends first. That way a
+  // handler that closes the form from inside a control's click never runs on a dead window.
+  if (IsMainForm()) PostQuitMessage(0);
+}
+
+void Form::WndProc(Message& m) {
+  switch (m.Msg) {
+    case WM_CLOSE:
+      Close();
+      return;
+    case WM_WINDOWPOSCHANGED: {
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(m.LParam);
+      if (!(pos->flags & SWP_NOMOVE) || !(pos->flags & SWP_NOSIZE)) {
+        RECT r;
+        GetWindowRect(Handle(), &r);
+        // Keep the stored bounds in step with moves made by the user or the system.
+        left_ = r.left;
+        top_ = r.top;
+        width_ = r.right - r.left;
+        height_ = r.bottom - r.top;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  Control::WndProc(m);
+}
+
+namespace {
+void CollectTabStops(Control& parent, std::vector<Control*>& out) {
+  std::vector<Control*> children = parent.Children();
+  std::stable_sort(children.begin(), children.end(),
+                   [](const Control* a, const Control* b) { return a->TabOrder() < b->TabOrder(); });
+  for (Control* child : children) {
+    if (child->CanFocus()) out.push_back(child);
+    CollectTabStops(*child, out);
+  }
+}
+}  // namespace
+
+void Form::SelectNextControl(bool forward) {
+  std::vector<Control*> stops;
+  CollectTabStops(*this, stops);
+  if (stops.empty()) return;
+  auto current = std::find_if(stops.begin(), stops.end(), [](Control* c) { return c->Focused(); });
+  std::size_t index;
+  if (current == stops.end()) {
+    index = forward ? 0 : stops.size() - 1;
+  } else {
+    const std::size_t at = static_cast<std::size_t>(current - stops.begin());
+    index = forward ? (at + 1) % stops.size() : (at + stops.size() - 1) % stops.size();
+  }
+  stops[index]->SetFocus();
+}
+
+}  // namespace ui

@@ -1,0 +1,53 @@
+#pragma once
+// A top-level window: caption, border, position on the screen, stay-on-top, closing.
+#include "ui/Control.h"
+
+namespace ui {
+
+enum class BorderStyle { None, Single, Sizeable };
+enum class FormPosition { Designed, ScreenCenter };
+enum class FormStyle { Normal, StayOnTop };
+
+class Form : public Control {
+ public:
+  explicit Form(std::string class_name);
+  ~Form() override;
+
+  void SetBorderStyle(BorderStyle style) { border_style_ = style; }
+  BorderStyle GetBorderStyle() const { return border_style_; }
+  void SetPosition(FormPosition position) { position_ = position; }
+  void SetFormStyle(FormStyle style) { form_style_ = style; }
+  FormStyle GetFormStyle() const { return form_style_; }
+  void SetIcon(HICON icon) { icon_ = icon; }
+  HICON Icon() const { return icon_; }
+
+  // Sizes the window so that its client area has this size.
+  void SetClientSize(int width, int height);
+
+  void Show();
+  // Closes the form; closing the application's main form ends the message loop.
+  void Close();
+  bool IsMainForm() const;
+
+  std::function<void(Form&, bool& can_close)> OnCloseQuery;
+  std::function<void(Form&)> OnClose;
+
+ protected:
+  CreateParams GetCreateParams() override;
+  void HandleCreated() override;
+  void WndProc(Message& message) override;
+
+ private:
+  void SelectNextControl(bool forward);
+  friend bool HandleTabKey(const MSG& msg);
+
+  std::string class_name_;
+  BorderStyle border_style_ = BorderStyle::Sizeable;
+  FormPosition position_ = FormPosition::Designed;
+  FormStyle form_style_ = FormStyle::Normal;
+  HICON icon_ = nullptr;
+  int client_width_ = -1, client_height_ = -1;
+  bool shown_once_ = false;
+};
+
+}  // namespace ui
