@@ -10,11 +10,6 @@
 
 namespace {
 
-bool IsExistingFile(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool ReadAclInformation(PACL acl, ACL_SIZE_INFORMATION& size, ACL_REVISION_INFORMATION& revision) {
   return GetAclInformation(acl, &size, sizeof size, AclSizeInformation) &&
          GetAclInformation(acl, &revision, sizeof revision, AclRevisionInformation);
@@ -31,6 +26,12 @@ void RemoveEntriesOf(PACL acl, PSID sid, DWORD entryCount) {
 }
 
 }  // namespace
+
+BYTE GrantEntryFlags(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const bool isFile = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  return isFile ? kFileEntryFlags : kFolderEntryFlags;
+}
 
 bool StatusSucceeded(DWORD status) {
   if (status == ERROR_SUCCESS) return true;
@@ -86,7 +87,7 @@ bool BuildGrantedAcl(PSECURITY_DESCRIPTOR descriptor, PACL dacl, PSID sid, DWORD
 
 bool GrantSidAccess(const std::string& path, PSID sid, DWORD accessMask) {
   if (!IsValidSid(sid)) return false;
-  const BYTE entryFlags = IsExistingFile(path) ? kFileEntryFlags : kFolderEntryFlags;
+  const BYTE entryFlags = GrantEntryFlags(path);
   PACL dacl = nullptr;
   UniqueLocal descriptor;
   const DWORD readStatus = GetNamedSecurityInfoA(

@@ -21,6 +21,10 @@ bool GrantEveryoneAccess(const std::string& path);
 // is unchanged and the thread's last error tells why.
 bool GrantSidAccess(const std::string& path, PSID sid, DWORD accessMask);
 
+// The flags of the entry a grant adds on the path: kFileEntryFlags when it names an existing file,
+// kFolderEntryFlags for anything else.
+BYTE GrantEntryFlags(const std::string& path);
+
 // True for status 0; otherwise stores the status as the thread's last error and gives false.
 bool StatusSucceeded(DWORD status);
 
