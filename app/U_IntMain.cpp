@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "app/Texts.h"
+#include "gfx/Png.h"
 #include "system/SysDir.h"
 
 TFrm_InstMain* Frm_InstMain = nullptr;
@@ -13,6 +14,7 @@ constexpr int kClientWidth = 321;
 constexpr int kClientHeight = 353;
 constexpr std::uint8_t kCommonAppDataKind = 34;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr char kProductPictureResource[] = "PRODUCTPICTURE";
 
 void OpenWebPage(const char* path) {
   const std::string url = std::string(texts::kWebSite) + path;
@@ -100,7 +102,16 @@ void TFrm_InstMain::LayOutControls() {
 }
 
 void TFrm_InstMain::LoadProductPicture() {
-  // The picture travels as a PNG resource; it is shown once the PNG decoder is in the program.
+  // The picture travels in the program as a PNG resource.
+  HMODULE module = GetModuleHandleA(nullptr);
+  HRSRC found = FindResourceA(module, kProductPictureResource, MAKEINTRESOURCEA(10));  // RT_RCDATA
+  if (!found) return;
+  const auto* data = static_cast<const std::uint8_t*>(LockResource(LoadResource(module, found)));
+  TPngImage png;
+  DecodePng(data, SizeofResource(module, found), png);
+  const TBitmap32& bitmap = png.Bitmap;
+  std::vector<std::uint32_t> pixels(bitmap.Bits(), bitmap.Bits() + std::size_t(bitmap.Width()) * bitmap.Height());
+  Image1.SetPixels(bitmap.Width(), bitmap.Height(), std::move(pixels));
 }
 
 void TFrm_InstMain::FormCreate() {

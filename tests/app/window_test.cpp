@@ -105,6 +105,20 @@ TEST_F(InstallerWindow, ShowsEveryControlWithItsTextAndStartState) {
   EXPECT_EQ(uidriver::Describe(window_, inner).Bounds.right, 218);
 }
 
+TEST_F(InstallerWindow, ShowsTheProductPictureAndIsKeptAsAScreenshot) {
+  PumpFor(300);
+  uidriver::Screenshot shot;
+  ASSERT_TRUE(uidriver::CaptureClient(window_, shot));
+  CreateDirectoryA(uidriver::BuildTreePath("artifacts").c_str(), nullptr);
+  EXPECT_TRUE(uidriver::SaveBmp(shot, uidriver::BuildTreePath("artifacts\\installer_window.bmp")));
+  // The picture's green shield fills the panel's upper left; its corners are see-through and
+  // show the window colour.
+  const unsigned middle = shot.At(125, 80);
+  EXPECT_GT((middle >> 8) & 0xFF, (middle >> 16) & 0xFF) << std::hex << middle;
+  EXPECT_GT((middle >> 8) & 0xFF, middle & 0xFF) << std::hex << middle;
+  EXPECT_EQ(shot.At(111, 53), shot.At(20, 20));
+}
+
 TEST_F(InstallerWindow, AgreementBoxEnablesInstallAndShowsTheTipOnlyWhileTicked) {
   const RECT button_bounds{56, 276, 273, 321};
   const RECT tip_bounds{80, 208, 269, 221};

@@ -146,6 +146,75 @@ bool WaitForExit(HANDLE process, DWORD timeout_ms, DWORD& exit_code) {
   return GetExitCodeProcess(process, &exit_code) != FALSE;
 }
 
+bool CaptureClient(HWND top, Screenshot& shot) {
+  RECT client;
+  if (!GetClientRect(top, &client)) return false;
+  POINT origin{0, 0};
+  ClientToScreen(top, &origin);
+  const int w = client.right, h = client.bottom;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool ok = false;
+  if (bitmap) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    ok = BitBlt(memory, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY) != FALSE;
+    GdiFlush();
+    if (ok) {
+      const auto* p = static_cast<const unsigned*>(bits);
+      shot.Width = w;
+      shot.Height = h;
+      shot.Pixels.assign(p, p + static_cast<std::size_t>(w) * h);
+      for (unsigned& px : shot.Pixels) px &= 0xFFFFFF;
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return ok;
+}
+
+bool SaveBmp(const Screenshot& shot, const std::string& path) {
+  const int row = (shot.Width * 3 + 3) & ~3;
+  const DWORD image_size = static_cast<DWORD>(row) * shot.Height;
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;  // "BM"
+  file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+  file.bfSize = file.bfOffBits + image_size;
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof(info);
+  info.biWidth = shot.Width;
+  info.biHeight = shot.Height;  // bottom up
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  info.biSizeImage = image_size;
+  std::vector<unsigned char> data(image_size);
+  for (int y = 0; y < shot.Height; ++y) {
+    unsigned char* out = data.data() + static_cast<std::size_t>(shot.Height - 1 - y) * row;
+    for (int x = 0; x < shot.Width; ++x) {
+      const unsigned p = shot.At(x, y);
+      out[x * 3 + 0] = p & 0xFF;
+      out[x * 3 + 1] = (p >> 8) & 0xFF;
+      out[x * 3 + 2] = (p >> 16) & 0xFF;
+    }
+  }
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool ok = WriteFile(f, &file, sizeof(file), &written, nullptr) && WriteFile(f, &info, sizeof(info), &written, nullptr) &&
+            WriteFile(f, data.data(), image_size, &written, nullptr);
+  CloseHandle(f);
+  return ok;
+}
+
 ChildProcess::~ChildProcess() { Terminate(); }
 
 bool ChildProcess::Start(const std::string& program, const std::string& arguments) {

@@ -65,6 +65,17 @@ class ChildProcess {
   PROCESS_INFORMATION info_{};
 };
 
+// What the screen shows of a window's client area, 0x00RRGGBB per pixel, rows top down.
+struct Screenshot {
+  int Width = 0;
+  int Height = 0;
+  std::vector<unsigned> Pixels;
+  unsigned At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
+};
+bool CaptureClient(HWND top, Screenshot& shot);
+// Writes a 24-bit BMP file.
+bool SaveBmp(const Screenshot& shot, const std::string& path);
+
 // A file of the build tree: the harness gives its root in VLT_BUILD_DIR.
 std::string BuildTreePath(const std::string& relative);
 
