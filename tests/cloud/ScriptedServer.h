@@ -2,6 +2,7 @@
 // A loopback server for transport tests that answers each request with exact scripted bytes
 // and records every request it received. One thread; connections are served one at a time.
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@ struct ScriptedReply {
   std::string bytes;
   After after = KeepOpen;
   bool silent = false;  // send nothing, hold the connection until the client gives up
+  std::function<void()> beforeReply;  // runs after the request arrived, before the answer
 };
 
 class ScriptedServer {
@@ -92,6 +94,7 @@ class ScriptedServer {
         }
         if (next >= script_.size()) break;
         const ScriptedReply& reply = script_[next++];
+        if (reply.beforeReply) reply.beforeReply();
         if (reply.silent) {
           WaitForClientClose(client.get());
           break;

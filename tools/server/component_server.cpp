@@ -8,7 +8,8 @@
 //   --port N          port on 127.0.0.1 (default 5679; 0 picks a free one)
 //   --port-file FILE  written (whole, then renamed into place) with the bound port once listening
 //   --log FILE        every request: request line, headers, the unscrambled message, the hash
-//                     check and what was answered, one "KEY value" line each, ending in "END"
+//                     check and what was answered, one "KEY value" line each, ending in "END";
+//                     written before the answer is sent
 //   --reports FILE    one line per UpdateInstInfo report: DevName=..<TAB>GUID=..<TAB>OSVersion=..
 //   --fault RULE      NAME=FAULT[*N]: the first N requests for NAME (a file name, or the
 //                     operation name for the other requests, or * for every request) get FAULT
@@ -192,6 +193,14 @@ class Server {
     std::ofstream(settings_.reports, std::ios::binary | std::ios::app) << line << "\n" << std::flush;
   }
 
+  // The entry is logged before the answer goes out, so a client that has its answer can rely
+  // on the log holding its request.
+  void Commit(std::string& entry, const std::string& answer) {
+    entry += answer;
+    entry += "END\n";
+    Log(entry);
+  }
+
   static void Send(SocketHandle socket, const std::string& bytes) { SendAll(socket, bytes.data(), bytes.size()); }
 
   static void WaitForClientClose(SocketHandle socket) {
@@ -203,8 +212,10 @@ class Server {
     }
   }
 
-  // Returns false when the connection must end after this answer.
-  bool Answer(SocketHandle socket, const Request& request, std::string& entry) {
+  // What becomes of the connection after an answer.
+  enum class After { Keep, End, Reset };
+
+  After Answer(SocketHandle socket, const Request& request, std::string& entry) {
     std::string message, name, operation;
     bool wellFormed = false;
     try {
@@ -239,9 +250,9 @@ class Server {
       wellFormed = wellFormed && operation == "CheckOutSvcStatus";
     }
     if (!wellFormed) {
-      entry += "ANSWER 400\n";
+      Commit(entry, "ANSWER 400\n");
       Send(socket, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
-      return true;
+      return After::Keep;
     }
 
     name = operation == "DownloadFile" ? field("FileName") : operation;
@@ -289,54 +300,55 @@ class Server {
     const std::string length = std::to_string(size);
     switch (fault) {
       case Fault::None:
-        entry += "ANSWER 200 " + length + "\n";
+        Commit(entry, "ANSWER 200 " + length + "\n");
         Send(socket, "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " + length + "\r\n\r\n");
         sendBody(size, false);
-        return true;
+        return After::Keep;
       case Fault::Refuse:
-        entry += "ANSWER fault refuse\n";
-        return false;
+        Commit(entry, "ANSWER fault refuse\n");
+        return After::Reset;
       case Fault::Close:
-        entry += "ANSWER fault close\n";
+        Commit(entry, "ANSWER fault close\n");
         ShutdownSend(socket);
-        return false;
+        return After::End;
       case Fault::Status500:
-        entry += "ANSWER fault 500\n";
+        Commit(entry, "ANSWER fault 500\n");
         Send(socket, "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 5\r\n\r\nerror");
-        return true;
+        return After::Keep;
       case Fault::Truncate:
       case Fault::MidBody:
-        entry += fault == Fault::Truncate ? "ANSWER fault truncate\n" : "ANSWER fault midbody\n";
+        Commit(entry, fault == Fault::Truncate ? "ANSWER fault truncate\n" : "ANSWER fault midbody\n");
         Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: " + length + "\r\n\r\n");
         sendBody(size / 2, false);
-        if (fault == Fault::Truncate) ShutdownSend(socket);
-        return false;
+        if (fault == Fault::MidBody) return After::Reset;
+        ShutdownSend(socket);
+        return After::End;
       case Fault::Silent:
-        entry += "ANSWER fault silent\n";
+        Commit(entry, "ANSWER fault silent\n");
         WaitForClientClose(socket);
-        return false;
+        return After::End;
       case Fault::Chunked:
-        entry += "ANSWER fault chunked " + length + "\n";
+        Commit(entry, "ANSWER fault chunked " + length + "\n");
         Send(socket, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
         sendBody(size, true);
         Send(socket, "0\r\n\r\n");
-        return true;
+        return After::Keep;
       case Fault::NoLength:
-        entry += "ANSWER fault nolength " + length + "\n";
+        Commit(entry, "ANSWER fault nolength " + length + "\n");
         Send(socket, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
         sendBody(size, false);
         ShutdownSend(socket);
-        return false;
+        return After::End;
       case Fault::Redirect:
-        entry += "ANSWER fault redirect\n";
+        Commit(entry, "ANSWER fault redirect\n");
         Send(socket, "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1/elsewhere\r\nContent-Length: 0\r\n\r\n");
-        return true;
+        return After::Keep;
       case Fault::Empty:
-        entry += "ANSWER fault empty\n";
+        Commit(entry, "ANSWER fault empty\n");
         Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
-        return true;
+        return After::Keep;
     }
-    return false;
+    return After::End;
   }
 
   void Serve(UniqueSocket socket) {
@@ -346,21 +358,17 @@ class Server {
       const int number = ++requestCount_;
       std::string entry = "REQUEST " + std::to_string(number) + " " + request.line + "\n";
       for (const std::string& header : request.headerLines) entry += "HEADER " + header + "\n";
-      bool keep = false;
-      bool reset = false;
+      After after = After::End;
       try {
-        keep = Answer(socket.get(), request, entry);
-        reset = entry.find("ANSWER fault refuse") != std::string::npos ||
-                entry.find("ANSWER fault midbody") != std::string::npos;
+        after = Answer(socket.get(), request, entry);
       } catch (const HttpError& error) {
-        entry += std::string("SEND-ERROR ") + error.what() + "\n";
+        Log("SEND-ERROR " + std::to_string(number) + " " + error.what() + "\n");
       }
-      Log(entry + "END\n");
-      if (reset) {
+      if (after == After::Reset) {
         AbortSocket(std::move(socket));
         return;
       }
-      if (!keep) {
+      if (after == After::End) {
         WaitForClientClose(socket.get());
         return;
       }

@@ -1,0 +1,368 @@
+// The cloud operations on real Windows files (under Wine), against the component server
+// started from this build tree on a free loopback port, with its own product folder and logs.
+#include "cloud/CloudOps.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "base/Errors.h"
+#include "system/Handles.h"
+#include "system/Probes.h"
+#include "tests/cloud/ScriptedServer.h"
+
+namespace {
+std::string ReadFileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+void WriteFileText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void RemoveTree(const std::string& path) {
+  WIN32_FIND_DATAA found;
+  const HANDLE search = ::FindFirstFileA((path + "\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string child = path + "\\" + name;
+      ::SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(child);
+      } else {
+        ::DeleteFileA(child.c_str());
+      }
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+  }
+  ::RemoveDirectoryA(path.c_str());
+}
+
+std::string Env(const char* name) {
+  char value[MAX_PATH] = {};
+  const DWORD length = ::GetEnvironmentVariableA(name, value, sizeof value);
+  return length > 0 && length < sizeof value ? value : "";
+}
+
+// The component server of this build tree, as a child process of the test.
+class ComponentServer {
+ public:
+  ComponentServer(const std::string& folder, const std::vector<std::string>& faults) : folder_(folder) {
+    const std::string exe = Env("VLT_BUILD_DIR") + "\\tools\\server\\vlt_component_server.exe";
+    std::string command = "\"" + exe + "\" --root \"" + folder + "\\product\" --port 0 --port-file \"" + folder +
+                          "\\port\" --log \"" + folder + "\\requests.log\" --reports \"" + folder + "\\reports.log\"";
+    for (const std::string& fault : faults) command += " --fault \"" + fault + "\"";
+    STARTUPINFOA startup{sizeof startup};
+    PROCESS_INFORMATION info{};
+    if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+      ADD_FAILURE() << "cannot start " << exe << ": error " << ::GetLastError();
+      return;
+    }
+    process_.reset(info.hProcess);
+    ::CloseHandle(info.hThread);
+    for (int waited = 0; waited < 200 && port_.empty(); ++waited) {
+      ::Sleep(50);
+      std::string text = ReadFileText(folder + "\\port");
+      while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+      port_ = text;
+    }
+    EXPECT_FALSE(port_.empty()) << "the component server did not start";
+  }
+  ~ComponentServer() {
+    if (process_) {
+      ::TerminateProcess(process_.get(), 0);
+      ::WaitForSingleObject(process_.get(), 10000);
+    }
+  }
+
+  std::string BaseUrl() const { return "http://127.0.0.1:" + port_ + "/"; }
+  std::string Log() const { return ReadFileText(folder_ + "\\requests.log"); }
+  std::string Reports() const { return ReadFileText(folder_ + "\\reports.log"); }
+  int Requests() const {
+    const std::string log = Log();
+    int count = 0;
+    for (std::size_t at = log.find("REQUEST "); at != std::string::npos; at = log.find("REQUEST ", at + 1)) ++count;
+    return count;
+  }
+
+ private:
+  std::string folder_;
+  std::string port_;
+  UniqueHandle process_;
+};
+
+class CloudOps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char temp[MAX_PATH];
+    ::GetTempPathA(sizeof temp, temp);
+    folder_ = std::string(temp) + "vlt-cloud-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+              std::to_string(::GetCurrentProcessId());
+    RemoveTree(folder_);
+    ASSERT_TRUE(::CreateDirectoryA(folder_.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryA((folder_ + "\\product").c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryA((folder_ + "\\install").c_str(), nullptr));
+    // A component with every byte value, larger than one receive.
+    for (int i = 0; i < 300000; ++i) component_ += static_cast<char>((i * 31 + i / 256) & 0xFF);
+    WriteFileText(folder_ + "\\product\\comp.dll", component_);
+  }
+  void TearDown() override {
+    server_.reset();
+    RemoveTree(folder_);
+  }
+
+  ComponentServer& StartServer(const std::vector<std::string>& faults = {}) {
+    server_ = std::make_unique<ComponentServer>(folder_, faults);
+    return *server_;
+  }
+  std::string Target(const std::string& name = "comp.dll") const { return folder_ + "\\install\\" + name; }
+
+  std::string folder_;
+  std::string component_;
+  std::unique_ptr<ComponentServer> server_;
+};
+
+TEST_F(CloudOps, DownloadCreatesTheFileAndItsFoldersWithOneWellFormedRequest) {
+  ComponentServer& server = StartServer();
+  const std::string target = folder_ + "\\install\\new\\deeper\\comp.dll";
+  EXPECT_TRUE(DownloadFile(target, "comp.dll", server.BaseUrl()));
+  EXPECT_TRUE(ReadFileText(target) == component_);
+  EXPECT_FALSE(Exists(target + ".old"));
+  EXPECT_EQ(server.Requests(), 1);
+  const std::string log = server.Log();
+  EXPECT_NE(log.find("MESSAGE aFlag=DownloadFile\nMESSAGE FileName=comp.dll\nMESSAGE MsgHash="), std::string::npos) << log;
+  EXPECT_NE(log.find("HASH ok"), std::string::npos);
+  EXPECT_NE(log.find("\nHEADER Host: 127.0.0.1:" + server.BaseUrl().substr(17, server.BaseUrl().size() - 18) +
+                     "\nHEADER Accept: text/html, */*\nHEADER Accept-Encoding: identity\n"
+                     "HEADER User-Agent: Mozilla/3.0 (compatible; Indy Library)\nMESSAGE"),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(CloudOps, DownloadReplacesThePreviousCopyAndRemovesTheBackup) {
+  ComponentServer& server = StartServer();
+  WriteFileText(Target(), "previous");
+  EXPECT_TRUE(DownloadFile(Target(), "comp.dll", server.BaseUrl()));
+  EXPECT_TRUE(ReadFileText(Target()) == component_);
+  EXPECT_FALSE(Exists(Target() + ".old"));
+}
+
+TEST_F(CloudOps, DownloadThatNeverSucceedsTriesFourTimesAndPutsThePreviousCopyBack) {
+  // A body cut short is a failed attempt like any other: never stored as the component.
+  for (const char* fault : {"refuse", "close", "500", "truncate", "midbody", "redirect"}) {
+    ComponentServer& server = StartServer({std::string("comp.dll=") + fault});
+    WriteFileText(Target(), "previous");
+    EXPECT_FALSE(DownloadFile(Target(), "comp.dll", server.BaseUrl())) << fault;
+    EXPECT_EQ(server.Requests(), 4) << fault;
+    EXPECT_EQ(ReadFileText(Target()), "previous") << fault;
+    EXPECT_FALSE(Exists(Target() + ".old")) << fault;
+    server_.reset();
+    ::DeleteFileA((folder_ + "\\requests.log").c_str());
+    ::DeleteFileA((folder_ + "\\port").c_str());
+  }
+}
+
+TEST_F(CloudOps, DownloadWithTheServerDownKeepsThePreviousCopy) {
+  std::uint16_t closedPort;
+  {
+    UniqueSocket listener = ListenLoopback(0);
+    closedPort = BoundPort(listener.get());
+  }
+  WriteFileText(Target(), "previous");
+  EXPECT_FALSE(DownloadFile(Target(), "comp.dll", "http://127.0.0.1:" + std::to_string(closedPort) + "/"));
+  EXPECT_EQ(ReadFileText(Target()), "previous");
+  EXPECT_FALSE(Exists(Target() + ".old"));
+}
+
+TEST_F(CloudOps, DownloadRecoversOnALaterAttemptWithOnlyThatAttemptsBytes) {
+  struct Case {
+    const char* fault;
+    int requests;
+  } cases[] = {{"comp.dll=truncate*1", 2}, {"comp.dll=midbody*2", 3}, {"comp.dll=500*3", 4},
+               {"comp.dll=chunked", 1},    {"comp.dll=nolength", 1}};
+  for (const Case& c : cases) {
+    ComponentServer& server = StartServer({c.fault});
+    EXPECT_TRUE(DownloadFile(Target(), "comp.dll", server.BaseUrl())) << c.fault;
+    EXPECT_EQ(server.Requests(), c.requests) << c.fault;
+    EXPECT_TRUE(ReadFileText(Target()) == component_) << c.fault << ": " << ReadFileText(Target()).size() << " bytes";
+    server_.reset();
+    ::DeleteFileA((folder_ + "\\requests.log").c_str());
+    ::DeleteFileA((folder_ + "\\port").c_str());
+    ::DeleteFileA(Target().c_str());
+  }
+}
+
+TEST_F(CloudOps, EmptyAnswerIsAFailedDownloadAfterOneRequest) {
+  ComponentServer& server = StartServer({"comp.dll=empty"});
+  WriteFileText(Target(), "previous");
+  EXPECT_FALSE(DownloadFile(Target(), "comp.dll", server.BaseUrl()));
+  EXPECT_EQ(server.Requests(), 1);
+  EXPECT_EQ(ReadFileText(Target()), "previous");
+  EXPECT_FALSE(Exists(Target() + ".old"));
+  // A name the product does not have is answered the same way.
+  EXPECT_FALSE(DownloadFile(Target("missing.dll"), "missing.dll", server.BaseUrl()));
+  EXPECT_FALSE(Exists(Target("missing.dll")));
+}
+
+TEST_F(CloudOps, BackupThatCannotBeDeletedMovesToTheNextNumberedNameAndGoesAtRestart) {
+  ComponentServer& server = StartServer();
+  WriteFileText(Target(), "previous");
+  WriteFileText(Target() + ".old", "older");
+  WriteFileText(Target() + ".old0", "oldest");
+  // A read-only file cannot be deleted, but it can be renamed.
+  ASSERT_TRUE(::SetFileAttributesA((Target() + ".old").c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_FALSE(::DeleteFileA((Target() + ".old").c_str())) << "the test needs an undeletable backup";
+
+  EXPECT_TRUE(DownloadFile(Target(), "comp.dll", server.BaseUrl()));
+  EXPECT_TRUE(ReadFileText(Target()) == component_);
+  EXPECT_FALSE(Exists(Target() + ".old"));
+  EXPECT_EQ(ReadFileText(Target() + ".old0"), "oldest");
+  EXPECT_EQ(ReadFileText(Target() + ".old1"), "older");
+
+  // The numbered backup is in Windows' list of deletions at the next restart.
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
+  UniqueHkey owner(key);
+  std::vector<char> value(65536);
+  DWORD size = static_cast<DWORD>(value.size());
+  ASSERT_EQ(::RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr,
+                               reinterpret_cast<BYTE*>(value.data()), &size),
+            ERROR_SUCCESS);
+  const std::string pending(value.data(), size);
+  const std::string entry = "\\??\\" + Target() + ".old1";
+  const std::size_t at = pending.find(entry + '\0');
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(pending[at + entry.size() + 1], '\0') << "deletion, not a rename";
+}
+
+TEST_F(CloudOps, FileThatCannotBeSetAsideFailsWithoutARequest) {
+  ComponentServer& server = StartServer();
+  WriteFileText(Target(), "previous");
+  const HANDLE held = ::CreateFileA(Target().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  UniqueHandle holder(held);
+  EXPECT_FALSE(DownloadFile(Target(), "comp.dll", server.BaseUrl()));
+  holder.reset();
+  EXPECT_EQ(server.Requests(), 0);
+  EXPECT_EQ(ReadFileText(Target()), "previous");
+  EXPECT_FALSE(Exists(Target() + ".old"));
+}
+
+TEST_F(CloudOps, TargetThatCannotBeCreatedRaisesItsErrorAndLosesNothing) {
+  WriteFileText(Target(), "previous");
+  // Once the previous copy is set aside and the request is in, a folder takes the file's name.
+  ScriptedReply reply{"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nnew"};
+  reply.beforeReply = [&] { ::CreateDirectoryA(Target().c_str(), nullptr); };
+  ScriptedServer scripted({reply});
+  try {
+    DownloadFile(Target(), "comp.dll", scripted.Url("/"));
+    FAIL() << "no error raised";
+  } catch (const VltError& error) {
+    const std::string prefix = "Cannot create file \"" + Target() + "\". ";
+    EXPECT_EQ(std::string(error.what()).substr(0, prefix.size()), prefix) << error.what();
+    EXPECT_GT(std::string(error.what()).size(), prefix.size()) << "the system's error text follows";
+  }
+  // The name is taken, so the previous copy stays beside it rather than being thrown away.
+  EXPECT_EQ(ReadFileText(Target() + ".old"), "previous");
+  ::RemoveDirectoryA(Target().c_str());
+}
+
+TEST_F(CloudOps, ReportWritesConfigFirstThenSendsOneSealedReport) {
+  ComponentServer& server = StartServer();
+  const std::string installDir = folder_ + "\\install\\";
+  UpdateInstInfo(installDir, server.BaseUrl());
+  char guid[64] = {};
+  ::GetPrivateProfileStringA("Info", "GUID", "", guid, sizeof guid, (installDir + "Config.ini").c_str());
+  ASSERT_EQ(std::string(guid).size(), 32u) << guid;
+  EXPECT_EQ(std::string(guid).find_first_not_of("0123456789ABCDEF"), std::string::npos) << guid;
+  EXPECT_EQ(server.Requests(), 1);
+  EXPECT_NE(server.Log().find("HASH ok"), std::string::npos);
+  EXPECT_EQ(server.Reports(), "DevName=" + GetComputerNameText() + "\tGUID=" + guid + "\tOSVersion=" + GetOsVersionText() + "\n");
+}
+
+TEST_F(CloudOps, ReportWithTheServiceDownStillRecordsANewGuid) {
+  std::uint16_t closedPort;
+  {
+    UniqueSocket listener = ListenLoopback(0);
+    closedPort = BoundPort(listener.get());
+  }
+  const std::string installDir = folder_ + "\\install\\";
+  const std::string config = installDir + "Config.ini";
+  WriteFileText(config, "[Other]\r\nKeep=1\r\n");
+  std::string guids[2];
+  for (std::string& guid : guids) {
+    EXPECT_NO_THROW(UpdateInstInfo(installDir, "http://127.0.0.1:" + std::to_string(closedPort) + "/"));
+    char value[64] = {};
+    ::GetPrivateProfileStringA("Info", "GUID", "", value, sizeof value, config.c_str());
+    guid = value;
+    EXPECT_EQ(guid.size(), 32u);
+    EXPECT_EQ(guid.find_first_not_of("0123456789ABCDEF"), std::string::npos) << guid;
+  }
+  EXPECT_NE(guids[0], guids[1]);
+  char kept[8] = {};
+  ::GetPrivateProfileStringA("Other", "Keep", "", kept, sizeof kept, config.c_str());
+  EXPECT_STREQ(kept, "1");
+}
+
+TEST_F(CloudOps, ReportThatCannotWriteConfigRaisesAndSendsNothing) {
+  ComponentServer& server = StartServer();
+  const std::string installDir = folder_ + "\\no-such-folder\\";
+  try {
+    UpdateInstInfo(installDir, server.BaseUrl());
+    FAIL() << "no error raised";
+  } catch (const VltError& error) {
+    EXPECT_EQ(std::string(error.what()), "Unable to write to " + installDir + "Config.ini");
+  }
+  EXPECT_EQ(server.Requests(), 0);
+}
+
+TEST(CheckOutSvcStatus, TrueOnlyForExactlyOK) {
+  struct Case {
+    std::string reply;
+    bool expected;
+  } cases[] = {
+      {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nOK", true},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nOK\r\n", false},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", false},
+      {"HTTP/1.1 500 Error\r\nContent-Length: 2\r\n\r\nOK", false},
+  };
+  for (const Case& c : cases) {
+    ScriptedServer server({{c.reply}});
+    EXPECT_EQ(CheckOutSvcStatus(server.Url("/")), c.expected) << c.reply;
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    // The single unsealed line "aFlag=CheckOutSvcStatus" scrambled: 2 + 2 x 25 digits.
+    EXPECT_EQ(requests[0].find("GET /"), 0u);
+    EXPECT_EQ(requests[0].find(' ', 4), 5u + 52u) << requests[0];
+  }
+}
+
+TEST(CheckOutSvcStatus, FalseWhenRefusedOrSilentWithinAFewSeconds) {
+  std::uint16_t closedPort;
+  {
+    UniqueSocket listener = ListenLoopback(0);
+    closedPort = BoundPort(listener.get());
+  }
+  EXPECT_FALSE(CheckOutSvcStatus("http://127.0.0.1:" + std::to_string(closedPort) + "/"));
+
+  ScriptedServer silent({{"", ScriptedReply::KeepOpen, true}});
+  const ULONGLONG started = ::GetTickCount64();
+  EXPECT_FALSE(CheckOutSvcStatus(silent.Url("/")));
+  const ULONGLONG elapsed = ::GetTickCount64() - started;
+  EXPECT_GE(elapsed, 900u);
+  EXPECT_LT(elapsed, 5000u);
+}
+}  // namespace
