@@ -27,4 +27,54 @@ inline constexpr char kLicencePagePath[] = "/DrmLincese.html";
 inline constexpr char kPrivacyPagePath[] = "/DrmYingsi.html";
 
 inline constexpr char kInstallSubfolder[] = "\\VLTDRM\\";
+
+// The installation's message boxes.
+inline constexpr char kMessageCaption[] = "提示";
+inline constexpr char kNeedsWindows7[] = "VeltraDRM只能在win7及以上版本安装。";
+inline constexpr char kAlreadyInstalled[] = "VeltraDRM已经安装。";
+inline constexpr char kAsk360[] =
+    "本机安装的360安全卫士或360杀毒在本程序安装过程中可能会出现安全提示，请选择信任允许安装。"
+    "若安装失败，请退出后再进行安装，是否继续？";
+inline constexpr char kAskKingsoft[] =
+    "本机安装的金山杀毒软件在本程序安装过程中可能会有安全提示，请选择信任并允许安装。"
+    "若安装失败，请退出后再进行安装，是否继续？";
+// "下载文件[" + file name + "]失败。请检查网络或稍后再试。"
+inline constexpr char kDownloadFailedBefore[] = "下载文件[";
+inline constexpr char kDownloadFailedAfter[] = "]失败。请检查网络或稍后再试。";
+inline constexpr char kDriverFailed[] = "安装驱动失败，请与厂商联系。";
+inline constexpr char kLocSvcInstallFailed[] = "VltLocSvc服务安装失败，请与厂商联系。";
+inline constexpr char kSyncSvcInstallFailed[] = "VltSyncSvc服务安装失败，请与厂商联系。";
+// "启动" + service name + "服务失败，请与厂商联系。"
+inline constexpr char kStartFailedBefore[] = "启动";
+inline constexpr char kStartFailedAfter[] = "服务失败，请与厂商联系。";
+inline constexpr char kRestartNeeded[] =
+    "VeltraDRM安装成功，重启计算机后生效，请保存打开的编辑文档后点击确定重启计算机。";
+inline constexpr char kRunNow[] = "VeltraDRM安装成功，是否立即运行程序？";
+
+// Product files, all directly in the Install directory.
+inline constexpr char kManifestFile[] = "files.txt";
+inline constexpr char kManifestInfoSection[] = "Info";
+inline constexpr char kManifestVersionKey[] = "Version";
+inline constexpr char kInfArm32[] = "Vlt32Arm.inf";
+inline constexpr char kInfArm64[] = "Vlt64Arm.inf";
+inline constexpr char kInfX64Win10[] = "Vlt64ms.inf";
+inline constexpr char kInfX64[] = "Vlt64.inf";
+inline constexpr char kInfX86[] = "Vlt32.inf";
+inline constexpr char kDriverService[] = "VltGuard";
+inline constexpr char kLocalService[] = "VltLocSvc";
+inline constexpr char kLocalServiceProgram[] = "VltLocSvc.exe";
+inline constexpr char kSyncService[] = "VltSyncSvc";
+inline constexpr char kSyncServiceProgram[] = "VltSyncSvc.exe";
+inline constexpr char kShellExtensions64[2][20] = {"VltDocExt64.dll", "VltOverlay64.dll"};
+inline constexpr char kShellExtensions32[2][20] = {"VltDocExt.dll", "VltOverlay.dll"};
+inline constexpr char kLauncherProgram[] = "VltLauncher.exe";
+inline constexpr char kShortcutName[] = "VeltraDRM";
+inline constexpr char kShellRestartBatch[] = "VltShellRestart.bat";
+inline constexpr char kClientProgram[] = "VltClient.exe";
+
+// Security software that asks the user to trust the installer.
+inline constexpr char k360Tray[] = "360Tray.exe";
+inline constexpr char k360Browser[] = "360se.exe";
+inline constexpr char kKingsoftTray[] = "KSafeTray.exe";
+inline constexpr char kKingsoftService[] = "kxetray.exe";
 }  // namespace texts

@@ -41,6 +41,13 @@ TFrm_InstMain::TFrm_InstMain()
   SetFormStyle(ui::FormStyle::StayOnTop);
   SetIcon(LoadIconA(GetModuleHandleA(nullptr), "MAINICON"));
   SetClientSize(kClientWidth, kClientHeight);
+  // Closing while the installation runs ends it at its next safe point, then closes.
+  OnCloseQuery = [this](ui::Form&, bool& can_close) {
+    if (installing_) {
+      close_requested_ = true;
+      can_close = false;
+    }
+  };
   LayOutControls();
   FormCreate();
 }
@@ -120,7 +127,9 @@ void TFrm_InstMain::FormCreate() {
 }
 
 void TFrm_InstMain::CBAcceptChanged(ui::Control&) {
-  BtInst.SetEnabled(CBAccept.Checked());
+  // While the installation runs, the button is the installation's: ticking the box again must
+  // not offer a second run.
+  if (!installing_) BtInst.SetEnabled(CBAccept.Checked());
   LbTip.SetVisible(CBAccept.Checked());
 }
 
@@ -129,5 +138,16 @@ void TFrm_InstMain::linceseClick(ui::Control&) { OpenWebPage(texts::kLicencePage
 void TFrm_InstMain::MlURLButton1Click(ui::Control&) { OpenWebPage(texts::kPrivacyPagePath); }
 
 void TFrm_InstMain::BtInstClick(ui::Control&) {
-  // The installation itself is not in the program yet; the button does nothing.
+  if (installing_) return;
+  installing_ = true;
+  close_requested_ = false;
+  {
+    // Cleared on every way out, an error shown by the default report included.
+    struct RunningFlag {
+      bool& flag;
+      ~RunningFlag() { flag = false; }
+    } running{installing_};
+    RunInstallation();
+  }
+  if (close_requested_) Close();
 }

@@ -32,11 +32,29 @@ class TFrm_InstMain : public ui::Form {
   void MlURLButton1Click(ui::Control& sender);
   void BtInstClick(ui::Control& sender);
 
+  // True while the installation runs.
+  bool Installing() const { return installing_; }
+
  private:
   void LayOutControls();
   void LoadProductPicture();
 
+  // The installation; BtInstClick runs it once at a time.
+  void RunInstallation();
+  // Downloads every file of one manifest section with progress; reports its own failure.
+  bool DownloadSection(const std::string& section);
+  // The product is installed and its three services run (stopped ones are started).
+  bool CheckInstalled();
+  // Ends a run at a point where nothing is half written: true when the user asked to close.
+  bool StopForClose();
+  // The end of every run that got past the downloads: label hidden, default cursor.
+  void FailureTail();
+  int Ask(const std::string& text, unsigned flags);
+  void Warn(const std::string& text);
+
   std::string install_directory_;
+  bool installing_ = false;
+  bool close_requested_ = false;
 };
 
 // The application's main form while the program runs.

@@ -6,6 +6,7 @@ namespace ui {
 namespace {
 std::string g_title;
 Form* g_main_form = nullptr;
+ScreenCursor g_screen_cursor = ScreenCursor::Default;
 
 void Dispatch(MSG& msg) {
   if (HandleTabKey(msg)) return;
@@ -41,6 +42,13 @@ void ProcessMessages() {
     Dispatch(msg);
   }
 }
+
+void SetScreenCursor(ScreenCursor cursor) {
+  g_screen_cursor = cursor;
+  SetCursor(LoadCursorA(nullptr, cursor == ScreenCursor::HourGlass ? IDC_WAIT : IDC_ARROW));
+}
+
+ScreenCursor GetScreenCursor() { return g_screen_cursor; }
 
 std::string ErrorReportText(const std::string& message) {
   std::string text = message;

@@ -20,6 +20,12 @@ int RunMessageLoop();
 // Lets every window handle what is waiting in the queue, then returns.
 void ProcessMessages();
 
+// The cursor over every window of the program, whatever a control asks for; Default gives each
+// control its own cursor back.
+enum class ScreenCursor { Default, HourGlass };
+void SetScreenCursor(ScreenCursor cursor);
+ScreenCursor GetScreenCursor();
+
 // The text of the default error report: a full stop is added when the text's last character
 // sorts after "." (so texts ending in ".", "!" or a space are left as they are).
 std::string ErrorReportText(const std::string& message);

@@ -198,6 +198,11 @@ void Control::WndProc(Message& m) {
       TimerTick(m.WParam);
       return;
     case WM_SETCURSOR:
+      if (GetScreenCursor() == ScreenCursor::HourGlass) {
+        ::SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+        m.Result = TRUE;
+        return;
+      }
       if (cursor_ && LOWORD(m.LParam) == HTCLIENT && reinterpret_cast<HWND>(m.WParam) == handle_) {
         ::SetCursor(cursor_);
         m.Result = TRUE;

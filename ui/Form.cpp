@@ -51,7 +51,31 @@ void Form::SetClientSize(int width, int height) {
   }
 }
 
+void Form::SetAlphaBlend(bool on) {
+  alpha_blend_ = on;
+  ApplyAlphaBlend();
+}
+
+void Form::SetAlphaBlendValue(BYTE value) {
+  alpha_value_ = value;
+  ApplyAlphaBlend();
+}
+
+void Form::ApplyAlphaBlend() {
+  if (!HandleAllocated()) return;
+  HWND window = Handle();
+  const LONG ex_style = GetWindowLongA(window, GWL_EXSTYLE);
+  if (alpha_blend_) {
+    if (!(ex_style & WS_EX_LAYERED)) SetWindowLongA(window, GWL_EXSTYLE, ex_style | WS_EX_LAYERED);
+    SetLayeredWindowAttributes(window, 0, alpha_value_, LWA_ALPHA);
+  } else if (ex_style & WS_EX_LAYERED) {
+    SetWindowLongA(window, GWL_EXSTYLE, ex_style & ~WS_EX_LAYERED);
+    RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+  }
+}
+
 void Form::HandleCreated() {
+  ApplyAlphaBlend();
   if (icon_) {
     SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
     SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));

@@ -21,6 +21,12 @@ class Form : public Control {
   void SetIcon(HICON icon) { icon_ = icon; }
   HICON Icon() const { return icon_; }
 
+  // Translucency of the whole window (a layered window with one alpha value); off by default.
+  void SetAlphaBlend(bool on);
+  bool AlphaBlend() const { return alpha_blend_; }
+  void SetAlphaBlendValue(BYTE value);
+  BYTE AlphaBlendValue() const { return alpha_value_; }
+
   // Sizes the window so that its client area has this size.
   void SetClientSize(int width, int height);
 
@@ -39,6 +45,7 @@ class Form : public Control {
 
  private:
   void SelectNextControl(bool forward);
+  void ApplyAlphaBlend();
   friend bool HandleTabKey(const MSG& msg);
 
   std::string class_name_;
@@ -48,6 +55,8 @@ class Form : public Control {
   HICON icon_ = nullptr;
   int client_width_ = -1, client_height_ = -1;
   bool shown_once_ = false;
+  bool alpha_blend_ = false;
+  BYTE alpha_value_ = 255;
 };
 
 }  // namespace ui

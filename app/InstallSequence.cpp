@@ -1,0 +1,253 @@
+// The installation: what clicking Install does, from the version check to the offer to start
+// the client. One long procedure on the window's thread; the window repaints only where it is
+// told to process its messages (during the downloads) and inside the message boxes.
+#include <windows.h>
+
+#include <vector>
+
+#include "app/ManifestRules.h"
+#include "app/Texts.h"
+#include "app/U_IntMain.h"
+#include "cloud/CloudOps.h"
+#include "system/NTSecurityU.h"
+#include "system/Probes.h"
+#include "system/Registration.h"
+#include "system/Services.h"
+#include "ui/Application.h"
+
+namespace {
+// Waits the installation prescribes, in milliseconds.
+constexpr DWORD kSectionPauseMs = 500;
+constexpr int kServiceStartAttempts = 3;
+constexpr DWORD kServiceRetryPauseMs = 2000;
+constexpr DWORD kServiceCyclePauseMs = 1000;
+constexpr int kServiceCyclesBeforeRestart = 5;
+
+// Read limits of the manifest: all key names of a section, and one value.
+constexpr DWORD kSectionKeysBufferSize = 16384;
+constexpr DWORD kValueBufferSize = 2048;
+
+// The key names of a manifest section in file order; none for a missing or empty section.
+std::vector<std::string> ReadSectionKeys(const std::string& manifestPath, const std::string& section) {
+  std::vector<char> buffer(kSectionKeysBufferSize);
+  const DWORD length = GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer.data(),
+                                                kSectionKeysBufferSize, manifestPath.c_str());
+  std::vector<std::string> keys;
+  for (DWORD at = 0; at < length && buffer[at] != '\0';) {
+    std::string key(buffer.data() + at);
+    at += static_cast<DWORD>(key.size()) + 1;
+    keys.push_back(std::move(key));
+  }
+  return keys;
+}
+
+std::string ReadManifestValue(const std::string& manifestPath, const char* section, const char* key) {
+  std::vector<char> buffer(kValueBufferSize);
+  GetPrivateProfileStringA(section, key, "", buffer.data(), kValueBufferSize, manifestPath.c_str());
+  return buffer.data();
+}
+
+bool DirectoryExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FileExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Creates a folder with every missing parent; a result nobody looks at.
+void CreateFolderTree(const std::string& path) {
+  for (std::size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1)) {
+    CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
+  }
+  CreateDirectoryA(path.c_str(), nullptr);
+}
+
+// A manifest key stays inside the Install directory, by its text and by the path Windows
+// makes of it.
+bool KeyStaysInside(const std::string& installDir, const std::string& key) {
+  if (!IsSafeManifestKey(key)) return false;
+  const std::string path = installDir + key;
+  char full[MAX_PATH * 2] = {};
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof(full), full, nullptr);
+  if (length == 0 || length >= sizeof(full)) return false;
+  return lstrlenA(full) > static_cast<int>(installDir.size()) &&
+         CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, full, static_cast<int>(installDir.size()),
+                        installDir.c_str(), static_cast<int>(installDir.size())) == CSTR_EQUAL;
+}
+
+// A command line for WinExec: the program path quoted when it holds a space, or Windows runs
+// whatever program matches its first word.
+std::string ProgramCommand(const std::string& path) {
+  return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
+}
+}  // namespace
+
+int TFrm_InstMain::Ask(const std::string& text, unsigned flags) {
+  return MessageBoxA(Handle(), text.c_str(), texts::kMessageCaption, flags);
+}
+
+void TFrm_InstMain::Warn(const std::string& text) { Ask(text, MB_ICONWARNING | MB_OK); }
+
+bool TFrm_InstMain::StopForClose() { return close_requested_; }
+
+void TFrm_InstMain::FailureTail() {
+  LbInf.SetVisible(false);
+  ui::SetScreenCursor(ui::ScreenCursor::Default);
+}
+
+bool TFrm_InstMain::CheckInstalled() {
+  return DirectoryExists(install_directory_) && FileExists(install_directory_ + texts::kManifestFile) &&
+         StartServiceIfStopped(texts::kDriverService) && StartServiceIfStopped(texts::kLocalService) &&
+         StartServiceIfStopped(texts::kSyncService);
+}
+
+bool TFrm_InstMain::DownloadSection(const std::string& section) {
+  PrgBar.SetValue(0);
+  ui::ProcessMessages();
+  const std::vector<std::string> keys = ReadSectionKeys(install_directory_ + texts::kManifestFile, section);
+  PrgBar.SetMaxValue(static_cast<int>(keys.size()));
+  for (const std::string& name : keys) {
+    // A name that would land outside the Install directory fails like a file that did not come.
+    const bool arrived = KeyStaysInside(install_directory_, name) && DownloadFile(install_directory_ + name, name);
+    if (!arrived) {
+      BtInst.SetEnabled(true);
+      PrgBar.SetVisible(false);
+      Warn(std::string(texts::kDownloadFailedBefore) + name + texts::kDownloadFailedAfter);
+      return false;
+    }
+    PrgBar.SetValue(PrgBar.Value() + 1);
+    ui::ProcessMessages();
+    // The user closed the window: the file just stored is whole, so this is the place to stop.
+    if (StopForClose()) return false;
+  }
+  Sleep(kSectionPauseMs);
+  return true;
+}
+
+void TFrm_InstMain::RunInstallation() {
+  const WindowsVersionNumbers& version = WindowsVersion();
+  if (version.major < 6 || (version.major == 6 && version.minor < 1)) {
+    Warn(texts::kNeedsWindows7);
+    return;
+  }
+  if (CheckInstalled()) {
+    Ask(texts::kAlreadyInstalled, MB_ICONINFORMATION | MB_OK);
+    return;
+  }
+  if (IsProcessRunning(texts::k360Tray) || IsProcessRunning(texts::k360Browser)) {
+    if (Ask(texts::kAsk360, MB_ICONINFORMATION | MB_YESNO) == IDNO) return;
+  }
+  if (IsProcessRunning(texts::kKingsoftTray) || IsProcessRunning(texts::kKingsoftService)) {
+    if (Ask(texts::kAskKingsoft, MB_ICONINFORMATION | MB_YESNO) == IDNO) return;
+  }
+
+  BtInst.SetEnabled(false);
+  const std::string& dir = install_directory_;
+  if (!DirectoryExists(dir)) {
+    CreateFolderTree(dir);
+    GrantEveryoneAccess(dir);
+  }
+
+  const std::string manifest = dir + texts::kManifestFile;
+  if (!DownloadFile(manifest, texts::kManifestFile)) {
+    BtInst.SetEnabled(true);
+    Warn(std::string(texts::kDownloadFailedBefore) + texts::kManifestFile + texts::kDownloadFailedAfter);
+    return;
+  }
+
+  const PlatformFlags platform = PlatformFlagsFor(GetNativeArchitecture(), IsWindows10());
+  std::string sections = PlatformSectionList(platform);
+  PrgBar.SetVisible(true);
+  for (std::string section; TakeNextSection(sections, section);) {
+    if (!DownloadSection(section)) return;
+  }
+
+  PrgBar.SetVisible(false);
+  LbInf.SetVisible(true);
+  ui::ProcessMessages();
+  if (StopForClose()) return;
+  ui::SetScreenCursor(ui::ScreenCursor::HourGlass);
+
+  ClearPendingFileRenames();
+
+  bool driver_installed;
+  if (platform.isArm) {
+    driver_installed = InstallDriverInf(dir + texts::kInfArm32);
+  } else if (platform.isArm64 || platform.isX64) {
+    DisableFsRedirection();
+    const char* inf = platform.isArm64 ? texts::kInfArm64 : platform.isWin10 ? texts::kInfX64Win10 : texts::kInfX64;
+    driver_installed = InstallDriverInf(dir + inf);
+    if (driver_installed) RevertFsRedirection();
+  } else {
+    driver_installed = InstallDriverInf(dir + texts::kInfX86);
+  }
+  if (!driver_installed) {
+    Warn(texts::kDriverFailed);
+    FailureTail();
+    return;
+  }
+
+  if (!CreateAndStartService(texts::kLocalService, texts::kLocalService, dir + texts::kLocalServiceProgram)) {
+    Warn(texts::kLocSvcInstallFailed);
+    FailureTail();
+    return;
+  }
+  if (!CreateAndStartService(texts::kSyncService, texts::kSyncService, dir + texts::kSyncServiceProgram)) {
+    Warn(texts::kSyncSvcInstallFailed);
+    FailureTail();
+    return;
+  }
+
+  for (const char* service : {texts::kDriverService, texts::kLocalService, texts::kSyncService}) {
+    bool running = false;
+    for (int attempt = 1; attempt <= kServiceStartAttempts && !running; ++attempt) {
+      running = StartServiceIfStopped(service);
+      if (!running && attempt < kServiceStartAttempts) Sleep(kServiceRetryPauseMs);
+    }
+    if (!running) {
+      Warn(std::string(texts::kStartFailedBefore) + service + texts::kStartFailedAfter);
+      FailureTail();
+      return;
+    }
+  }
+
+  const auto& extensions = (platform.isX64 || platform.isArm64) ? texts::kShellExtensions64 : texts::kShellExtensions32;
+  for (const char* extension : extensions) RegisterServerDll(dir + extension);
+
+  const std::string launcher = dir + texts::kLauncherProgram;
+  CreateShortcut(launcher, texts::kShortcutName, kShortcutInPrograms);
+  CreateShortcut(launcher, texts::kShortcutName, kShortcutOnDesktop);
+
+  const std::string versionText = ReadManifestValue(manifest, texts::kManifestInfoSection, texts::kManifestVersionKey);
+  const ProductVersion productVersion = ParseProductVersion(versionText);
+  WriteUninstallEntry(dir, versionText, productVersion.major, productVersion.minor);
+
+  UpdateInstInfo(dir);
+
+  // The local service has to answer before the shell restarts; after five restarts of it only
+  // a restart of the machine helps, and the question comes again after every further cycle.
+  for (int cycles = 0; !CheckOutSvcStatus();) {
+    StopServiceIfRunning(texts::kLocalService);
+    Sleep(kServiceCyclePauseMs);
+    StartServiceIfStopped(texts::kLocalService);
+    Sleep(kServiceCyclePauseMs);
+    if (++cycles >= kServiceCyclesBeforeRestart) {
+      ui::SetScreenCursor(ui::ScreenCursor::Default);
+      Ask(texts::kRestartNeeded, MB_ICONINFORMATION | MB_OK);
+      RestartWindows();
+    }
+  }
+
+  WinExec(ProgramCommand(dir + texts::kShellRestartBatch).c_str(), SW_HIDE);
+
+  ui::SetScreenCursor(ui::ScreenCursor::Default);
+  if (Ask(texts::kRunNow, MB_ICONINFORMATION | MB_YESNO) == IDYES) {
+    WinExec(ProgramCommand(dir + texts::kClientProgram).c_str(), SW_SHOWNORMAL);
+  }
+  // The window closes as soon as the run has returned (BtInstClick).
+  close_requested_ = true;
+  FailureTail();
+}
