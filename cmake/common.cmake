@@ -31,19 +31,24 @@ function(vlt_target_defaults target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# vlt_add_test(name SOURCES ... LIBS ... [WINE_SCRATCH] [WINE_DISPLAY] [TIMEOUT s])
+# vlt_add_test(name SOURCES ... LIBS ... [WINE_SCRATCH] [WINE_VARIANT win10|vista|win32]
+#              [WINE_DISPLAY] [TIMEOUT s])
 # One GoogleTest executable and one ctest entry. On Windows the exe runs under Wine through the
 # harness: WINE_SCRATCH gives it its own copy of the pristine prefix (for tests that change the
-# machine), WINE_DISPLAY gives it an Xvfb display.
+# machine; WINE_VARIANT a copy of a prefix standing for another kind of machine), WINE_DISPLAY
+# gives it an Xvfb display.
 function(vlt_add_test name)
-  cmake_parse_arguments(T "WINE_SCRATCH;WINE_DISPLAY" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WINE_SCRATCH;WINE_DISPLAY" "TIMEOUT;WINE_VARIANT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   vlt_target_defaults(${name})
   if(WIN32)
     target_link_libraries(${name} PRIVATE ${T_LIBS} gtest_target_main)
     set(opts)
-    if(T_WINE_SCRATCH)
+    if(T_WINE_SCRATCH OR T_WINE_VARIANT)
       list(APPEND opts --scratch)
+    endif()
+    if(T_WINE_VARIANT)
+      list(APPEND opts --variant ${T_WINE_VARIANT})
     endif()
     if(T_WINE_DISPLAY)
       list(APPEND opts --display)

@@ -56,6 +56,36 @@ vlt_ensure_pristine() {
   ) 9>"$root/.lock"
 }
 
+# vlt_ensure_variant ROOT NAME: a prefix standing for another kind of machine, made once per
+# build tree and never run in (copy it like the pristine one). NAME: win7 (the pristine prefix
+# itself: Windows 7 x64), win10 (Windows 10 x64), vista (Windows Vista x64), win32 (Windows 7
+# on a 32-bit machine). Prints the prefix's path.
+vlt_ensure_variant() {
+  local root=$1 name=$2
+  if [ "$name" = win7 ]; then vlt_ensure_pristine "$root" && printf '%s\n' "$root/pristine"; return; fi
+  local dir=$root/variant-$name
+  (
+    flock 9
+    if [ ! -f "$dir/.ready" ]; then
+      echo "wine-run: making the $name prefix (once per build tree)" >&2
+      case "$name" in
+        win10)
+          vlt_copy_prefix "$root/pristine" "$dir" || exit 1
+          WINEPREFIX=$dir wine winecfg /v win10 >/dev/null 2>&1 ;;
+        vista)
+          vlt_copy_prefix "$root/pristine" "$dir" || exit 1
+          WINEPREFIX=$dir wine reg add 'HKCU\Software\Wine' /v Version /d vista /f >/dev/null 2>&1 ;;
+        win32)
+          vlt_make_prefix "$dir" win32 || exit 1 ;;
+        *) echo "wine-run: no prefix variant $name" >&2; exit 1 ;;
+      esac
+      WINEPREFIX=$dir wineserver -w
+      touch "$dir/.ready"
+    fi
+  ) 9>"$root/.lock" || return 1
+  printf '%s\n' "$dir"
+}
+
 # vlt_copy_prefix FROM TO: a copy that shares no file with FROM.
 vlt_copy_prefix() {
   rm -rf "$2"
@@ -76,10 +106,12 @@ vlt_shared_prefix() {
   printf '%s\n' "$root/shared"
 }
 
-# vlt_scratch_prefix ROOT NAME: a fresh copy of the pristine prefix, for one test.
+# vlt_scratch_prefix ROOT NAME [VARIANT]: a fresh copy of the pristine prefix (or of a
+# variant), for one test.
 vlt_scratch_prefix() {
-  local dir=$1/scratch/$2.$$
-  vlt_copy_prefix "$1/pristine" "$dir" || return 1
+  local dir=$1/scratch/$2.$$ from
+  from=$(vlt_ensure_variant "$1" "${3:-win7}") || return 1
+  vlt_copy_prefix "$from" "$dir" || return 1
   printf '%s\n' "$dir"
 }
 
