@@ -1,0 +1,421 @@
+// Skin resources under Wine: the built-in list from the program's own resource, name lookups
+// against files in the current and the program's folder, the file cache, and image strips.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gfx/Png.h"
+#include "skin/SkinRes.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put32At(std::uint8_t* at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = std::uint8_t(v >> (24 - 8 * i));
+}
+
+void Put32(Bytes& out, std::uint32_t v) {
+  out.resize(out.size() + 4);
+  Put32At(out.data() + out.size() - 4, v);
+}
+
+Bytes Chunk(const char* type, const Bytes& body) {
+  // Sized up front: GCC 12 at -O3 warns about byte-wise growth here.
+  Bytes out(body.size() + 12);
+  Put32At(out.data(), std::uint32_t(body.size()));
+  std::copy(type, type + 4, out.begin() + 4);
+  std::copy(body.begin(), body.end(), out.begin() + 8);
+  Put32At(out.data() + 8 + body.size(), std::uint32_t(crc32(0, out.data() + 4, uInt(body.size() + 4))));
+  return out;
+}
+
+// A PNG of 8-bit samples, one filter byte (none) per row.
+Bytes MakePng(int w, int h, int colorType, const Bytes& samples, const Bytes& palette = {}, const Bytes& trns = {}) {
+  const int channels = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1;
+  Bytes raw;
+  for (int y = 0; y < h; ++y) {
+    raw.push_back(0);
+    raw.insert(raw.end(), samples.begin() + y * w * channels, samples.begin() + (y + 1) * w * channels);
+  }
+  uLongf len = compressBound(uLong(raw.size()));
+  Bytes z(len);
+  compress(z.data(), &len, raw.data(), uLong(raw.size()));
+  z.resize(len);
+  Bytes header;
+  Put32(header, std::uint32_t(w));
+  Put32(header, std::uint32_t(h));
+  header.insert(header.end(), {8, std::uint8_t(colorType), 0, 0, 0});
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  for (const Bytes& c : {Chunk("IHDR", header), palette.empty() ? Bytes{} : Chunk("PLTE", palette),
+                         trns.empty() ? Bytes{} : Chunk("tRNS", trns), Chunk("IDAT", z), Chunk("IEND", {})})
+    png.insert(png.end(), c.begin(), c.end());
+  return png;
+}
+
+// A 24-bit bitmap file of w x h pixels, all one colour.
+Bytes MakeBmp(int w, int h) {
+  const int stride = (w * 3 + 3) & ~3;
+  Bytes out(54 + std::size_t(stride) * h, 0);
+  auto le32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = std::uint8_t(v >> (8 * i));
+  };
+  out[0] = 'B';
+  out[1] = 'M';
+  le32(2, std::uint32_t(out.size()));
+  le32(10, 54);
+  le32(14, 40);
+  le32(18, std::uint32_t(w));
+  le32(22, std::uint32_t(h));
+  out[26] = 1;
+  out[28] = 24;
+  for (std::size_t i = 54; i < out.size(); ++i) out[i] = 0x40;
+  return out;
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+// Runs a test in a fresh, empty current folder and goes back afterwards.
+class InTempFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    previous_ = previous;
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    folder_ = std::string(temp) + "vlt_skin_res_" + std::to_string(GetCurrentProcessId()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    ASSERT_TRUE(SetCurrentDirectoryA(folder_.c_str()));
+  }
+  void TearDown() override {
+    SetCurrentDirectoryA(previous_.c_str());
+    for (const std::string& f : files_) DeleteFileA((folder_ + "\\" + f).c_str());
+    RemoveDirectoryA(folder_.c_str());
+  }
+  void Write(const std::string& name, const Bytes& bytes) {
+    WriteFile(name, bytes);
+    files_.push_back(name);
+  }
+  std::string previous_, folder_;
+  std::vector<std::string> files_;
+};
+
+TBitmap32* Builtin(const char* name) {
+  const int i = SkinResManager()->IndexOfResImage(name);
+  return i < 0 ? nullptr : &MlSkinResDM->MlSkinImageListMain.Bitmaps.Items(i).Bitmap;
+}
+
+}  // namespace
+
+TEST(BuiltInImages, ListFromTheProgramsResource) {
+  CreateMlSkinResDM();
+  ASSERT_NE(MlSkinResDM, nullptr);
+  EXPECT_EQ(MlSkinResDM->Name, "MlSkinResDM");
+  const TMlSkinBitmapCollection& list = MlSkinResDM->MlSkinImageListMain.Bitmaps;
+  ASSERT_EQ(list.Count(), 84);
+  EXPECT_EQ(list.Items(0).ResID, "MlSkinCheckBox");
+  EXPECT_EQ(list.Items(12).ResID, "MlSkinBtn_close");
+  EXPECT_EQ(list.Items(33).ResID, "MlSkinTabDown");
+  EXPECT_EQ(list.Items(39).ResID, "MlSkinBar_cur");
+  EXPECT_EQ(list.Items(83).ResID, "icon");
+  std::set<std::string> names;
+  for (int i = 0; i < list.Count(); ++i) {
+    const TMlSkinBitmapItem& item = list.Items(i);
+    names.insert(NormalizeImageName(item.ResID));
+    EXPECT_EQ(item.Bitmap.DrawMode, item.ResID == "MlSkinTabDown" ? dmOpaque : dmBlend) << item.ResID;
+    EXPECT_EQ(item.Bitmap.Resampler, TResamplerKind::Nearest) << item.ResID;
+    EXPECT_FALSE(item.Bitmap.Empty()) << item.ResID;
+  }
+  EXPECT_EQ(names.size(), 84u);
+
+  struct Size {
+    const char* name;
+    int w, h;
+  };
+  const Size sizes[] = {{"MlSkinCheckBox", 68, 17}, {"MlSkinBtn_close", 117, 19}, {"MlSkinBtn_mini", 84, 19},
+                        {"MlSkinBtn_max", 84, 19},  {"MlSkinBtn_restore", 84, 19}, {"MlSkinFlatBtn", 66, 22},
+                        {"MlSkinBar_base", 102, 13}, {"MlSkinBar_cur", 102, 13},  {"icon", 16, 16}};
+  for (const Size& s : sizes) {
+    const TBitmap32* b = Builtin(s.name);
+    ASSERT_NE(b, nullptr) << s.name;
+    EXPECT_EQ(b->Width(), s.w) << s.name;
+    EXPECT_EQ(b->Height(), s.h) << s.name;
+  }
+  const TBitmap32* icon = Builtin("icon");
+  for (int i = 0; i < 16 * 16; ++i) ASSERT_EQ(AlphaOf(icon->Bits()[i]), 255) << "icon pixel " << i;
+  // The close button's first cell has a transparent ground, the others a filled one.
+  const TBitmap32* close = Builtin("MlSkinBtn_close");
+  EXPECT_EQ(AlphaOf(close->Pixel(2, 17)), 0);
+  EXPECT_EQ(AlphaOf(close->Pixel(39 + 2, 17)), 255);
+  EXPECT_EQ(AlphaOf(close->Pixel(78 + 2, 17)), 255);
+}
+
+TEST(PackedImageList, RefusesDataThatDoesNotHoldTogether) {
+  // One 1x1 item, then every shortening and a few lies about sizes.
+  Bytes good = {'V', 'L', 'T', 'S', 'K', 'I', 'N', '1', 1, 0, 0, 0};
+  auto text = [&](const std::string& s) {
+    good.push_back(std::uint8_t(s.size()));
+    good.push_back(0);
+    good.insert(good.end(), s.begin(), s.end());
+  };
+  text("dot");
+  text("dmBlend");
+  text("TNearestResampler");
+  good.insert(good.end(), {12, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0x44, 0x33, 0x22, 0x11});
+  TMlSkinImageList list;
+  ASSERT_TRUE(ReadSkinImageList(good.data(), good.size(), list));
+  ASSERT_EQ(list.Bitmaps.Count(), 1);
+  EXPECT_EQ(list.Bitmaps.Items(0).Bitmap.Pixel(0, 0), 0x11223344u);
+  for (std::size_t n = 0; n < good.size(); ++n) {
+    const Bytes cut(good.begin(), good.begin() + std::ptrdiff_t(n));
+    EXPECT_FALSE(ReadSkinImageList(cut.data(), cut.size(), list)) << n;
+  }
+  Bytes hugeImage = good;
+  hugeImage[hugeImage.size() - 8] = 0xFF;  // height 255 with 4 bytes of pixels
+  EXPECT_FALSE(ReadSkinImageList(hugeImage.data(), hugeImage.size(), list));
+  Bytes badMode = good;
+  badMode[12 + 2 + 3 + 2] = 'x';
+  EXPECT_FALSE(ReadSkinImageList(badMode.data(), badMode.size(), list));
+  EXPECT_EQ(list.Bitmaps.Count(), 1);  // nothing appended by a refused list
+}
+
+TEST_F(InTempFolder, NamesAreTrimmedAndCaseBlind) {
+  TBitmap32* icon = Builtin("icon");
+  ASSERT_NE(icon, nullptr);
+  for (const char* name : {"icon", "ICON", " icon ", "\ticon\r\n", "Icon"})
+    EXPECT_EQ(SkinResManager()->GetSkinImage(name), icon) << '"' << name << '"';
+  EXPECT_EQ(SkinResManager()->GetSkinImage("MlSkinBtn_nothing"), nullptr);
+}
+
+TEST_F(InTempFolder, EmptyOrBlankNamesResolveToNothingAtOnce) {
+  int requests = 0;
+  SkinResManager()->OnImageRequest = [&](TMlSkinResManager*, const std::string&, TBitmap32*&) { ++requests; };
+  for (const char* name : {"", " ", "\t \r\n"}) EXPECT_EQ(SkinResManager()->GetSkinImage(name), nullptr);
+  EXPECT_EQ(requests, 0);  // left at step one, before any file or list was looked at
+  SkinResManager()->GetSkinImage("no such image");
+  EXPECT_EQ(requests, 1);
+  SkinResManager()->OnImageRequest = nullptr;
+}
+
+TEST_F(InTempFolder, AFileInTheCurrentFolderWinsOverTheBuiltInImage) {
+  Write("icon", MakeBmp(2, 3));
+  TBitmap32* fromFile = SkinResManager()->GetSkinImage("icon");
+  ASSERT_NE(fromFile, nullptr);
+  EXPECT_EQ(fromFile->Width(), 2);
+  EXPECT_EQ(fromFile->Height(), 3);
+  EXPECT_EQ(fromFile->Pixel(1, 2), 0xFF404040u);
+  EXPECT_EQ(fromFile->DrawMode, dmOpaque);
+  EXPECT_NE(fromFile, Builtin("icon"));
+}
+
+TEST_F(InTempFolder, TheProgramsFolderIsTriedLast) {
+  char module[MAX_PATH];
+  GetModuleFileNameA(nullptr, module, MAX_PATH);
+  std::string besideProgram = module;
+  besideProgram = besideProgram.substr(0, besideProgram.rfind('\\') + 1) + "vlt_beside_program.png";
+  WriteFile(besideProgram, MakePng(1, 1, 2, {1, 2, 3}));
+  TBitmap32* image = SkinResManager()->GetSkinImage("vlt_beside_program.png");
+  DeleteFileA(besideProgram.c_str());
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->Pixel(0, 0), 0xFF010203u);
+  EXPECT_GE(SkinResManager()->IndexOfFileImage(besideProgram), 0);
+}
+
+TEST_F(InTempFolder, TheSameFileLoadsOnceAndStaysCached) {
+  Write("strip.png", MakePng(2, 1, 6, {255, 0, 0, 128, 0, 255, 0, 255}));
+  int loads = 0;  // a load reports the new item by its path
+  SkinResManager()->OnImageRequest = [&](TMlSkinResManager*, const std::string& name, TBitmap32*&) {
+    if (name == "strip.png") ++loads;
+  };
+  TBitmap32* first = SkinResManager()->LoadFileImage("strip.png");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->DrawMode, dmBlend);
+  EXPECT_EQ(first->Pixel(0, 0), 0x80FF0000u);
+  EXPECT_EQ(loads, 1);
+  // The file changes and then goes away: the cache neither notices nor reads it again.
+  WriteFile("strip.png", MakePng(1, 1, 2, {9, 9, 9}));
+  EXPECT_EQ(SkinResManager()->LoadFileImage("strip.png"), first);
+  DeleteFileA("strip.png");
+  EXPECT_EQ(SkinResManager()->LoadFileImage("strip.png"), first);
+  EXPECT_EQ(SkinResManager()->LoadFileImage("STRIP.PNG "), first);  // cache names compare like the rest
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(first->Width(), 2);
+  EXPECT_EQ(first->Pixel(0, 0), 0x80FF0000u);
+  SkinResManager()->OnImageRequest = nullptr;
+}
+
+TEST_F(InTempFolder, ADamagedPngRaisesTheDecodersErrorAndIsNotCached) {
+  Bytes png = MakePng(2, 2, 2, Bytes(12, 7));
+  png.resize(png.size() - 20);
+  Write("broken.png", png);
+  EXPECT_THROW(SkinResManager()->GetSkinImage("broken.png"), PngError);
+  EXPECT_EQ(SkinResManager()->IndexOfFileImage("broken.png"), -1);
+  EXPECT_THROW(SkinResManager()->LoadFileImage("broken.png"), PngError);  // tried again, not cached
+}
+
+TEST(LoadPngWithAlpha, TransparencyRules) {
+  struct Case {
+    const char* what;
+    Bytes png;
+    bool transparent;
+    std::vector<TColor32> pixels;
+  };
+  const Case table[] = {
+      {"rgb, no tRNS", MakePng(2, 1, 2, {1, 2, 3, 4, 5, 6}), false, {0xFF010203, 0xFF040506}},
+      {"rgb with a transparent colour", MakePng(2, 1, 2, {1, 2, 3, 4, 5, 6}, {}, {0, 4, 0, 5, 0, 6}), true,
+       {0xFF010203, 0x00040506}},
+      {"grey with alpha", MakePng(2, 1, 4, {10, 0, 20, 200}), true, {0x000A0A0A, 0xC8141414}},
+      {"rgba", MakePng(1, 1, 6, {1, 2, 3, 4}), true, {0x04010203}},
+      {"palette, one clear entry", MakePng(2, 1, 3, {0, 1}, {9, 9, 9, 7, 7, 7}, {0}), true, {0x00090909, 0xFF070707}},
+      // A palette of several opacities keeps each entry's alpha.
+      {"palette, several opacities", MakePng(2, 1, 3, {0, 1}, {9, 9, 9, 7, 7, 7}, {100, 200}), true,
+       {0x64090909, 0xC8070707}},
+      {"palette, all entries opaque", MakePng(1, 1, 3, {0}, {9, 9, 9}, {255}), false, {0xFF090909}},
+  };
+  for (const Case& c : table) {
+    TMlSkinImage image;
+    EXPECT_EQ(LoadPngWithAlpha(image, c.png.data(), c.png.size()), c.transparent) << c.what;
+    ASSERT_EQ(std::size_t(image.Width() * image.Height()), c.pixels.size()) << c.what;
+    for (std::size_t i = 0; i < c.pixels.size(); ++i) EXPECT_EQ(image.Bits()[i], c.pixels[i]) << c.what << " " << i;
+  }
+}
+
+TEST(ImageStrips, CellsOfTheCloseButton) {
+  TPngPictures pictures;
+  pictures.SetImage("MlSkinBtn_close");
+  pictures.SetCount(3);
+  ASSERT_NE(pictures.Picture(), nullptr);
+  EXPECT_EQ(pictures.CellWidth(), 39);
+  EXPECT_EQ(pictures.CellHeight(), 19);
+
+  TBitmap32 cell;
+  ASSERT_TRUE(pictures.GetPressedCell(&cell));
+  EXPECT_EQ(cell.Width(), 39);
+  EXPECT_EQ(cell.Height(), 19);
+  EXPECT_EQ(cell.DrawMode, dmBlend);
+  // Opaque pixels arrive unchanged; each blend pass makes a partly transparent one more opaque.
+  const TBitmap32& strip = *pictures.Picture();
+  for (int y = 0; y < 19; ++y)
+    for (int x = 0; x < 39; ++x) {
+      const TColor32 s = strip.Pixel(78 + x, y), d = cell.Pixel(x, y);
+      if (AlphaOf(s) == 255) ASSERT_EQ(d, s) << x << "," << y;
+      else if (AlphaOf(s) == 0) ASSERT_EQ(AlphaOf(d), 0) << x << "," << y;
+      else ASSERT_GE(AlphaOf(d), AlphaOf(s)) << x << "," << y;
+    }
+
+  int notices = 0;
+  cell.OnChange = [&](TBitmap32&) { ++notices; };
+  ASSERT_TRUE(pictures.GetCell(0, &cell));
+  EXPECT_EQ(notices, 1);  // held during the passes: one notice
+
+  TBitmap32 untouched(5, 5);
+  untouched.Clear(0xFF123456);
+  for (int bad : {3, -1, 100}) EXPECT_FALSE(pictures.GetCell(bad, &untouched)) << bad;
+  EXPECT_FALSE(pictures.GetCell(0, nullptr));
+  EXPECT_EQ(untouched.Width(), 5);
+  EXPECT_EQ(untouched.Pixel(4, 4), 0xFF123456u);
+
+  pictures.SetMultiLineMode(true);
+  EXPECT_EQ(pictures.CellWidth(), 117);
+  EXPECT_EQ(pictures.CellHeight(), 6);  // 19 div 3
+  ASSERT_TRUE(pictures.GetCell(2, &cell));
+  EXPECT_EQ(cell.Height(), 6);
+  EXPECT_EQ(cell.Pixel(0, 0), [&] {
+    TBitmap32 one(1, 1);
+    one.Clear(0x00F4FFFF);
+    for (int i = 0; i < 8; ++i) strip.DrawTo(one, 0, 0, {0, 12, 1, 13});
+    return one.Pixel(0, 0);
+  }());
+
+  pictures.SetCount(0);
+  EXPECT_EQ(pictures.CellWidth(), 0);
+  EXPECT_EQ(pictures.CellHeight(), 0);
+  EXPECT_FALSE(pictures.GetCell(0, &cell));
+}
+
+TEST(ImageStrips, CheckBoxSplitsIntoFourCells) {
+  TPngPictures pictures;
+  pictures.SetImage("MlSkinCheckBox");
+  pictures.SetCount(4);
+  EXPECT_EQ(pictures.CellWidth(), 17);
+  EXPECT_EQ(pictures.CellHeight(), 17);
+  const auto cells = SplitStrip(pictures.Picture(), 4);
+  ASSERT_EQ(cells.size(), 4u);
+  for (const auto& c : cells) {
+    EXPECT_EQ(c->Width(), 17);
+    EXPECT_EQ(c->Height(), 17);
+    EXPECT_EQ(c->DrawMode, dmBlend);
+  }
+  // The unchecked and the checked box differ inside the box (the tick).
+  int differing = 0;
+  for (int i = 0; i < 17 * 17; ++i) differing += cells[0]->Bits()[i] != cells[2]->Bits()[i];
+  EXPECT_GT(differing, 10);
+  EXPECT_TRUE(SplitStrip(nullptr, 4).empty());
+  EXPECT_TRUE(SplitStrip(pictures.Picture(), 0).empty());
+}
+
+TEST(ImageStrips, WhichSettersNotify) {
+  TPngPictures pictures;
+  int notices = 0;
+  pictures.PicturesChanged = [&](TPngPictures* sender) {
+    EXPECT_EQ(sender, &pictures);
+    ++notices;
+  };
+  pictures.SetImage("MlSkinBtn_mini");
+  pictures.SetImage("MlSkinBtn_mini");
+  EXPECT_EQ(notices, 1);
+  EXPECT_NE(pictures.Picture(), nullptr);
+  pictures.SetImage("MLSKINBTN_MINI");  // a different string: resolved again (same image)
+  EXPECT_EQ(notices, 2);
+  pictures.SetImage("nothing by this name");
+  EXPECT_EQ(notices, 3);
+  EXPECT_EQ(pictures.Picture(), nullptr);
+
+  notices = 0;
+  pictures.SetPressed(5);
+  pictures.SetMultiLineMode(true);
+  EXPECT_EQ(notices, 0);
+  pictures.SetActive(pictures.Active());  // unchanged values notify too
+  pictures.SetCount(3);
+  pictures.SetNormal(0);
+  pictures.SetHot(1);
+  pictures.SetDisable(0);
+  EXPECT_EQ(notices, 5);
+
+  pictures.LockChanges();
+  pictures.SetImage("MlSkinBtn_close");
+  pictures.SetCount(3);
+  pictures.UnlockChanges();
+  EXPECT_EQ(notices, 5);  // unlocking fires nothing either
+  EXPECT_NE(pictures.Picture(), nullptr);
+
+  TPngPictures copy;
+  copy.Assign(pictures);
+  EXPECT_EQ(copy.Image(), "MlSkinBtn_close");
+  EXPECT_EQ(copy.Pressed(), 5);
+  EXPECT_TRUE(copy.MultiLineMode());
+  EXPECT_EQ(copy.Picture(), pictures.Picture());
+}
+
+TEST(ImageRequests, TheHookMayReplaceTheResult) {
+  TBitmap32 substitute(3, 3);
+  SkinResManager()->OnImageRequest = [&](TMlSkinResManager* sender, const std::string& name, TBitmap32*& image) {
+    EXPECT_EQ(sender, SkinResManager());
+    if (name == "made up") image = &substitute;
+  };
+  EXPECT_EQ(SkinResManager()->GetSkinImage("made up"), &substitute);
+  SkinResManager()->OnImageRequest = nullptr;
+  EXPECT_EQ(SkinResManager()->GetSkinImage("made up"), nullptr);
+}
