@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "cloud/HttpClient.h"
 #include "cloud/HttpErrors.h"
 #include "cloud/Socket.h"
 
@@ -69,7 +70,8 @@ class ScriptedServer {
   static void WaitForClientClose(SocketHandle socket) {
     char chunk[4096];
     try {
-      while (ReceiveSome(socket, chunk, sizeof chunk, 10000) > 0) {
+      // Outlasts the client's longest read limit: the client is the one to give up.
+      while (ReceiveSome(socket, chunk, sizeof chunk, 2 * kDefaultReadTimeoutMs) > 0) {
       }
     } catch (const HttpError&) {
     }

@@ -203,7 +203,9 @@ TEST(ReadResponse, BodiesAsFramed) {
       const Outcome outcome = Read(c.bytes, piece);
       EXPECT_EQ(outcome.ok, c.ok) << c.name << " piece " << piece;
       EXPECT_EQ(outcome.body, c.body) << c.name << " piece " << piece;
-      if (c.ok) EXPECT_EQ(outcome.keepAlive, c.keepAlive) << c.name;
+      if (c.ok) {
+        EXPECT_EQ(outcome.keepAlive, c.keepAlive) << c.name;
+      }
     }
   }
 }
@@ -237,7 +239,9 @@ TEST(ReadResponse, TruncatedAtEveryByteNeverSucceedsWithAShortBody) {
   for (const std::string& full : answers) {
     for (std::size_t cut = 0; cut < full.size(); ++cut) {
       const Outcome outcome = Read(full.substr(0, cut), 1);
-      if (outcome.ok) EXPECT_EQ(outcome.body, "hello world") << "cut at " << cut << " of " << full;
+      if (outcome.ok) {
+        EXPECT_EQ(outcome.body, "hello world") << "cut at " << cut << " of " << full;
+      }
     }
     EXPECT_EQ(Read(full).body, "hello world");
   }
