@@ -168,6 +168,15 @@ void Control::WndProc(Message& m) {
         return;
       }
       break;
+    case WM_PRINTCLIENT:
+      // Someone wants our look in their own DC (a transparent child painting what lies behind it).
+      if (PaintsItself()) {
+        RECT client;
+        GetClientRect(handle_, &client);
+        Paint(reinterpret_cast<HDC>(m.WParam), client);
+        return;
+      }
+      break;
     case WM_ERASEBKGND:
       if (PaintsItself()) {
         m.Result = 1;
