@@ -146,12 +146,10 @@ bool WaitForExit(HANDLE process, DWORD timeout_ms, DWORD& exit_code) {
   return GetExitCodeProcess(process, &exit_code) != FALSE;
 }
 
-bool CaptureClient(HWND top, Screenshot& shot) {
-  RECT client;
-  if (!GetClientRect(top, &client)) return false;
-  POINT origin{0, 0};
-  ClientToScreen(top, &origin);
-  const int w = client.right, h = client.bottom;
+namespace {
+// What the screen shows in a rectangle of screen coordinates.
+bool CaptureScreenRect(int left, int top, int w, int h, Screenshot& shot) {
+  if (w <= 0 || h <= 0) return false;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
   BITMAPINFO info{};
@@ -165,7 +163,7 @@ bool CaptureClient(HWND top, Screenshot& shot) {
   bool ok = false;
   if (bitmap) {
     HGDIOBJ old = SelectObject(memory, bitmap);
-    ok = BitBlt(memory, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY) != FALSE;
+    ok = BitBlt(memory, 0, 0, w, h, screen, left, top, SRCCOPY) != FALSE;
     GdiFlush();
     if (ok) {
       const auto* p = static_cast<const unsigned*>(bits);
@@ -180,6 +178,21 @@ bool CaptureClient(HWND top, Screenshot& shot) {
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   return ok;
+}
+}  // namespace
+
+bool CaptureClient(HWND top, Screenshot& shot) {
+  RECT client;
+  if (!GetClientRect(top, &client)) return false;
+  POINT origin{0, 0};
+  ClientToScreen(top, &origin);
+  return CaptureScreenRect(origin.x, origin.y, client.right, client.bottom, shot);
+}
+
+bool CaptureWindow(HWND top, Screenshot& shot) {
+  RECT r;
+  if (!GetWindowRect(top, &r)) return false;
+  return CaptureScreenRect(r.left, r.top, r.right - r.left, r.bottom - r.top, shot);
 }
 
 bool SaveBmp(const Screenshot& shot, const std::string& path) {

@@ -73,6 +73,8 @@ struct Screenshot {
   unsigned At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
 };
 bool CaptureClient(HWND top, Screenshot& shot);
+// The same for the whole window, frame included.
+bool CaptureWindow(HWND top, Screenshot& shot);
 // Writes a 24-bit BMP file.
 bool SaveBmp(const Screenshot& shot, const std::string& path);
 
