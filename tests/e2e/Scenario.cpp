@@ -1,0 +1,163 @@
+#include "tests/e2e/Scenario.h"
+
+#include <shlobj.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace e2e {
+namespace {
+constexpr char kFormClass[] = "TFrm_InstMain";
+constexpr DWORD kWindowTimeoutMs = 30000;
+constexpr RECT kInstallButton{56, 276, 273, 321};
+constexpr RECT kProgressBar{80, 180, 253, 197};
+constexpr RECT kInfoLabel{80, 184, 257, 197};
+constexpr POINT kAgreementBox{88, 244};
+
+uidriver::ChildInfo ChildWithBounds(HWND top, const RECT& bounds) {
+  for (const auto& c : uidriver::DescribeChildren(top)) {
+    if (EqualRect(&c.Bounds, &bounds)) return c;
+  }
+  return {};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+}  // namespace
+
+std::string DownloadFailed(const std::string& name) {
+  return std::string("\xCF\xC2\xD4\xD8\xCE\xC4\xBC\xFE[") + name +
+         "]\xCA\xA7\xB0\xDC\xA1\xA3\xC7\xEB\xBC\xEC\xB2\xE9\xCD\xF8\xC2\xE7\xBB\xF2\xC9\xD4\xBA\xF3\xD4\xD9\xCA\xD4\xA1\xA3";
+}
+
+bool Installer::Start() {
+  if (!process_.Start(uidriver::BuildTreePath("app\\VeltraDRMSetup.exe"))) return false;
+  window_ = uidriver::WaitForWindow(kFormClass, kWindowTimeoutMs, process_.Id());
+  return window_ != nullptr;
+}
+
+bool Installer::TickAgreement() {
+  if (!uidriver::ClickAt(window_, kAgreementBox.x, kAgreementBox.y)) return false;
+  const ULONGLONG deadline = GetTickCount64() + 5000;
+  while (!InstallEnabled()) {
+    if (GetTickCount64() > deadline) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
+bool Installer::ClickInstall() {
+  return uidriver::ClickAt(window_, (kInstallButton.left + kInstallButton.right) / 2,
+                           (kInstallButton.top + kInstallButton.bottom) / 2);
+}
+
+bool Installer::InstallEnabled() const { return ChildWithBounds(window_, kInstallButton).Enabled; }
+bool Installer::ProgressVisible() const { return ChildWithBounds(window_, kProgressBar).Visible; }
+bool Installer::InfoVisible() const { return ChildWithBounds(window_, kInfoLabel).Visible; }
+
+bool Installer::NextBox(uidriver::MessageBoxSeen& box, DWORD timeout_ms) {
+  const ULONGLONG deadline = GetTickCount64() + timeout_ms;
+  while (GetTickCount64() < deadline) {
+    if (uidriver::WaitForMessageBox(process_.Id(), 50, box)) return true;
+    if (IsWindow(window_) && ProgressVisible()) progress_seen_ = true;
+    DWORD code;
+    if (process_.WaitForExit(0, code)) return false;
+  }
+  return false;
+}
+
+std::string ScenarioDir() {
+  char dir[MAX_PATH] = {};
+  GetEnvironmentVariableA("VLT_E2E_DIR", dir, sizeof(dir));
+  return dir;
+}
+
+std::string ProductFile(const std::string& name) { return ScenarioDir() + "\\product\\" + name; }
+
+void WriteProductFile(const std::string& name, const std::string& content) {
+  std::ofstream(ProductFile(name), std::ios::binary | std::ios::trunc) << content;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> RequestedFiles() {
+  std::vector<std::string> files;
+  for (const std::string& line : Lines(ReadFile(ScenarioDir() + "\\requests.log"))) {
+    const std::string prefix = "MESSAGE FileName=";
+    if (line.compare(0, prefix.size(), prefix) == 0) files.push_back(line.substr(prefix.size()));
+  }
+  return files;
+}
+
+int RequestCount() {
+  int count = 0;
+  for (const std::string& line : Lines(ReadFile(ScenarioDir() + "\\requests.log"))) {
+    if (line == "END") ++count;
+  }
+  return count;
+}
+
+std::vector<std::string> Reports() { return Lines(ReadFile(ScenarioDir() + "\\reports.log")); }
+
+DWORD ServiceState(const char* name) {
+  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+  if (!manager) return 0;
+  DWORD state = 0;
+  if (SC_HANDLE service = OpenServiceA(manager, name, SERVICE_QUERY_STATUS)) {
+    SERVICE_STATUS status{};
+    if (QueryServiceStatus(service, &status)) state = status.dwCurrentState;
+    CloseServiceHandle(service);
+  }
+  CloseServiceHandle(manager);
+  return state;
+}
+
+std::string RegistryValue(HKEY root, const std::string& key, const std::string& value, REGSAM view, DWORD* type) {
+  HKEY opened;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_QUERY_VALUE | view, &opened) != ERROR_SUCCESS) return {};
+  char data[2048] = {};
+  DWORD size = sizeof(data) - 1, value_type = 0;
+  std::string result;
+  if (RegQueryValueExA(opened, value.c_str(), nullptr, &value_type, reinterpret_cast<BYTE*>(data), &size) ==
+      ERROR_SUCCESS) {
+    if (value_type == REG_DWORD) {
+      result = std::to_string(*reinterpret_cast<DWORD*>(data));
+    } else {
+      result = data;
+    }
+    if (type) *type = value_type;
+  }
+  RegCloseKey(opened);
+  return result;
+}
+
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string SpecialFolder(int csidl) {
+  char path[MAX_PATH] = {};
+  SHGetFolderPathA(nullptr, csidl, nullptr, 0, path);
+  return path;
+}
+
+bool StartProcessNamed(const std::string& exe_name, uidriver::ChildProcess& process) {
+  const std::string folder = ScenarioDir() + "\\processes";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string copy = folder + "\\" + exe_name;
+  // The UI driver waiting for a window that never comes serves as a long-running program.
+  if (!CopyFileA(uidriver::BuildTreePath("tools\\uidriver\\uidriver.exe").c_str(), copy.c_str(), FALSE)) {
+    return false;
+  }
+  return process.Start(copy, "wait NoSuchWindowClass 600000");
+}
+
+}  // namespace e2e

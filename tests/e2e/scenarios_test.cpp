@@ -1,0 +1,268 @@
+// End-to-end scenarios: the real installer, driven only from outside (the UI driver and the
+// component server), each in a fresh Windows prefix, checked as a user and an administrator
+// would check the machine afterwards.
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <algorithm>
+
+#include "tests/e2e/Scenario.h"
+
+namespace e2e {
+namespace {
+constexpr DWORD kBoxTimeoutMs = 180000;
+constexpr char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VeltraDRM";
+constexpr char kMarksKey[] = "SOFTWARE\\VltTestPieces";
+
+std::vector<std::string> SectionFiles(std::initializer_list<std::vector<std::string>> sections) {
+  std::vector<std::string> files{"files.txt"};
+  for (const auto& s : sections) files.insert(files.end(), s.begin(), s.end());
+  return files;
+}
+const std::vector<std::string> kNormal{"VltLocSvc.exe",   "VltLocSvc.ini", "VltSyncSvc.exe",      "VltSyncSvc.ini",
+                                       "VltLauncher.exe", "VltClient.exe", "VltShellRestart.bat", "VltGuard.exe"};
+const std::vector<std::string> kX64{"VltDocExt64.dll", "VltOverlay64.dll"};
+const std::vector<std::string> kX86{"VltDocExt.dll", "VltOverlay.dll"};
+
+// Ticks the box, clicks Install and returns the first message box the run shows.
+uidriver::MessageBoxSeen RunUntilFirstBox(Installer& installer) {
+  uidriver::MessageBoxSeen box;
+  EXPECT_TRUE(installer.Start());
+  EXPECT_TRUE(installer.TickAgreement());
+  EXPECT_TRUE(installer.ClickInstall());
+  EXPECT_TRUE(installer.NextBox(box, kBoxTimeoutMs)) << "no message box";
+  EXPECT_EQ(box.Caption, kCaption);
+  return box;
+}
+
+std::string RegisteredMark(const std::string& dll) {
+  return RegistryValue(HKEY_LOCAL_MACHINE, std::string(kMarksKey) + "\\Registered", std::string(kInstallDir) + dll);
+}
+
+// What a successful installation leaves on a machine, whatever its kind.
+void ExpectInstalled(const std::string& inf, const std::vector<std::string>& extensions, REGSAM driver_view) {
+  EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, kMarksKey, "GuardInf", driver_view), inf);
+  for (const char* service : {"VltGuard", "VltLocSvc", "VltSyncSvc"}) {
+    EXPECT_EQ(ServiceState(service), static_cast<DWORD>(SERVICE_RUNNING)) << service;
+  }
+  for (const std::string& dll : extensions) EXPECT_EQ(RegisteredMark(dll), "registered") << dll;
+
+  EXPECT_TRUE(FileExists(SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\VeltraDRM.lnk"));
+  EXPECT_TRUE(FileExists(SpecialFolder(CSIDL_PROGRAMS) + "\\VeltraDRM\\VeltraDRM.lnk"));
+
+  DWORD type = 0;
+  EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, "VersionMajor", 0, &type), "1");
+  EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+  EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, "VersionMinor"), "20");
+  EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayVersion"), "1.20.2.1");
+
+  // The GUID in Config.ini is the one the cloud service was told.
+  char guid[64] = {};
+  GetPrivateProfileStringA("Info", "GUID", "", guid, sizeof(guid), (std::string(kInstallDir) + "Config.ini").c_str());
+  EXPECT_EQ(std::string(guid).size(), 32u);
+  const auto reports = Reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find(std::string("GUID=") + guid), std::string::npos) << reports[0];
+
+  EXPECT_TRUE(FileExists(std::string(kInstallDir) + "VltShellRestart.mark")) << "the shell-restart batch did not run";
+}
+
+// Answers the last question and checks that the window closes and the program ends with 0.
+void FinishWith(Installer& installer, const uidriver::MessageBoxSeen& box, int answer) {
+  EXPECT_EQ(box.Text, kRunNow);
+  ASSERT_TRUE(installer.Answer(box, answer));
+  DWORD code = 99;
+  ASSERT_TRUE(installer.WaitForExit(15000, code)) << "the installer did not end";
+  EXPECT_EQ(code, 0u);
+}
+
+bool ClientStarted() {
+  const ULONGLONG deadline = GetTickCount64() + 10000;
+  while (GetTickCount64() < deadline) {
+    if (RegistryValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\VltDemo", "ClientStarted") == "1") return true;
+    Sleep(100);
+  }
+  return false;
+}
+
+TEST(Scenario, InstallsOnWindows7x64AndStartsTheClient) {
+  Installer installer;
+  const ULONGLONG started = GetTickCount64();
+  const uidriver::MessageBoxSeen box = RunUntilFirstBox(installer);
+  const ULONGLONG elapsed = GetTickCount64() - started;
+  EXPECT_TRUE(installer.ProgressSeen());
+  EXPECT_EQ(RequestedFiles(), SectionFiles({kNormal, kX64, {"Vlt64.inf"}}));
+  ExpectInstalled("Vlt64.inf", kX64, KEY_WOW64_64KEY);
+  FinishWith(installer, box, IDYES);
+  EXPECT_TRUE(ClientStarted());
+  // The waits the run prescribes: 3 sections x 500 ms, 2000 ms after the INF, 4 x 500 ms around
+  // creating the two services; the services answered at once and the local service on the first poll.
+  const ULONGLONG prescribed = 3 * 500 + 2000 + 4 * 500;
+  std::printf("installation: %llu ms from start to the last question; prescribed waits %llu ms; ratio %.2f\n",
+              elapsed, prescribed, static_cast<double>(elapsed) / prescribed);
+}
+
+TEST(Scenario, InstallsAndLeavesTheClientAloneOnNo) {
+  Installer installer;
+  const uidriver::MessageBoxSeen box = RunUntilFirstBox(installer);
+  ExpectInstalled("Vlt64.inf", kX64, KEY_WOW64_64KEY);
+  FinishWith(installer, box, IDNO);
+  Sleep(2000);
+  EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\VltDemo", "ClientStarted"), "");
+}
+
+TEST(Scenario, InstallsOnWindows10x64) {
+  Installer installer;
+  const uidriver::MessageBoxSeen box = RunUntilFirstBox(installer);
+  EXPECT_EQ(RequestedFiles(), SectionFiles({kNormal, kX64, {"Vlt64ms.inf"}}));
+  ExpectInstalled("Vlt64ms.inf", kX64, KEY_WOW64_64KEY);
+  FinishWith(installer, box, IDNO);
+}
+
+TEST(Scenario, InstallsOnA32BitMachine) {
+  Installer installer;
+  const uidriver::MessageBoxSeen box = RunUntilFirstBox(installer);
+  EXPECT_EQ(RequestedFiles(), SectionFiles({kNormal, kX86, {"Vlt32.inf"}}));
+  ExpectInstalled("Vlt32.inf", kX86, 0);
+  FinishWith(installer, box, IDNO);
+}
+
+TEST(Scenario, RefusesWindowsVista) {
+  Installer installer;
+  const uidriver::MessageBoxSeen box = RunUntilFirstBox(installer);
+  EXPECT_EQ(box.Text, kNeedsWindows7);
+  ASSERT_TRUE(installer.Answer(box, IDOK));
+  EXPECT_EQ(RequestCount(), 0);
+  EXPECT_TRUE(installer.InstallEnabled());
+  uidriver::MessageBoxSeen none;
+  EXPECT_FALSE(uidriver::WaitForMessageBox(installer.ProcessId(), 1000, none));
+}
+
+TEST(Scenario, SaysWhenTheProductIsAlreadyInstalled) {
+  {
+    Installer first;
+    const uidriver::MessageBoxSeen box = RunUntilFirstBox(first);
+    FinishWith(first, box, IDNO);
+  }
+  const int requests = RequestCount();
+  Installer second;
+  const uidriver::MessageBoxSeen box = RunUntilFirstBox(second);
+  EXPECT_EQ(box.Text, kAlreadyInstalled);
+  ASSERT_TRUE(second.Answer(box, IDOK));
+  EXPECT_EQ(RequestCount(), requests);
+  EXPECT_TRUE(second.InstallEnabled());
+}
+
+TEST(Scenario, AsksAboutSecuritySoftwareInOrder) {
+  uidriver::ChildProcess tray360, kingsoft;
+  ASSERT_TRUE(StartProcessNamed("360Tray.exe", tray360));
+  ASSERT_TRUE(StartProcessNamed("KSafeTray.exe", kingsoft));
+  Sleep(500);
+  Installer installer;
+  // No to the first question ends the run, Install stays enabled.
+  uidriver::MessageBoxSeen box = RunUntilFirstBox(installer);
+  EXPECT_EQ(box.Text, kAsk360);
+  ASSERT_TRUE(installer.Answer(box, IDNO));
+  Sleep(500);
+  EXPECT_TRUE(installer.InstallEnabled());
+  EXPECT_EQ(RequestCount(), 0);
+  // Yes, then No to the second.
+  ASSERT_TRUE(installer.ClickInstall());
+  ASSERT_TRUE(installer.NextBox(box, kBoxTimeoutMs));
+  EXPECT_EQ(box.Text, kAsk360);
+  ASSERT_TRUE(installer.Answer(box, IDYES));
+  ASSERT_TRUE(installer.NextBox(box, kBoxTimeoutMs));
+  EXPECT_EQ(box.Text, kAskKingsoft);
+  ASSERT_TRUE(installer.Answer(box, IDNO));
+  Sleep(500);
+  EXPECT_TRUE(installer.InstallEnabled());
+  EXPECT_EQ(RequestCount(), 0);
+  // Yes to both installs.
+  ASSERT_TRUE(installer.ClickInstall());
+  ASSERT_TRUE(installer.NextBox(box, kBoxTimeoutMs));
+  ASSERT_TRUE(installer.Answer(box, IDYES));
+  ASSERT_TRUE(installer.NextBox(box, kBoxTimeoutMs));
+  EXPECT_EQ(box.Text, kAskKingsoft);
+  ASSERT_TRUE(installer.Answer(box, IDYES));
+  ASSERT_TRUE(installer.NextBox(box, kBoxTimeoutMs));
+  FinishWith(installer, box, IDNO);
+  EXPECT_EQ(ServiceState("VltLocSvc"), static_cast<DWORD>(SERVICE_RUNNING));
+}
+
+TEST(Scenario, TellsWhenTheCloudServiceCannotBeReached) {
+  Installer installer;
+  const uidriver::MessageBoxSeen box = RunUntilFirstBox(installer);
+  EXPECT_EQ(box.Text, DownloadFailed("files.txt"));
+  ASSERT_TRUE(installer.Answer(box, IDOK));
+  EXPECT_TRUE(installer.InstallEnabled());
+  EXPECT_EQ(RequestedFiles(), (std::vector<std::string>(4, "files.txt")));
+  EXPECT_FALSE(FileExists(std::string(kInstallDir) + "files.txt"));
+}
+
+TEST(Scenario, NamesTheFileThatFailedAndSucceedsOnTheNextClick) {
+  Installer installer;
+  uidriver::MessageBoxSeen box = RunUntilFirstBox(installer);
+  EXPECT_EQ(box.Text, DownloadFailed("VltLocSvc.ini"));
+  EXPECT_FALSE(installer.ProgressVisible());
+  EXPECT_TRUE(installer.InstallEnabled());
+  const auto requested = RequestedFiles();
+  EXPECT_EQ(std::count(requested.begin(), requested.end(), "VltLocSvc.ini"), 4);
+  EXPECT_EQ(std::count(requested.begin(), requested.end(), "VltSyncSvc.exe"), 0) << "the third file was requested";
+  ASSERT_TRUE(installer.Answer(box, IDOK));
+  // The server fails that file four times only: the second run goes through, from the start.
+  ASSERT_TRUE(installer.ClickInstall());
+  ASSERT_TRUE(installer.NextBox(box, kBoxTimeoutMs));
+  FinishWith(installer, box, IDNO);
+  const auto all = RequestedFiles();
+  EXPECT_EQ(std::count(all.begin(), all.end(), std::string("files.txt")), 2);
+}
+
+TEST(Scenario, NeverWritesOutsideTheInstallDirectoryForHostileNames) {
+  WriteProductFile("files.txt",
+                   "[Info]\r\nVersion=1.20.2.1\r\n[Normal]\r\n..\\evil.dll=1\r\nC:\\x.dll=1\r\nsub\\..\\..\\y.dll=1\r\n");
+  WriteProductFile("evil.dll", "evil");
+  Installer installer;
+  const uidriver::MessageBoxSeen box = RunUntilFirstBox(installer);
+  EXPECT_EQ(box.Text, DownloadFailed("..\\evil.dll"));
+  ASSERT_TRUE(installer.Answer(box, IDOK));
+  EXPECT_TRUE(installer.InstallEnabled());
+  EXPECT_EQ(RequestedFiles(), (std::vector<std::string>{"files.txt"}));
+  EXPECT_FALSE(FileExists("C:\\ProgramData\\evil.dll"));
+  EXPECT_FALSE(FileExists("C:\\x.dll"));
+  EXPECT_FALSE(FileExists("C:\\ProgramData\\y.dll"));
+}
+
+TEST(Scenario, AsksToRestartWhenTheLocalServiceNeverAnswers) {
+  WriteProductFile("VltLocSvc.ini", "[Service]\r\n");  // runs, but answers nobody
+  Installer installer;
+  uidriver::MessageBoxSeen box;
+  ASSERT_TRUE(installer.Start());
+  ASSERT_TRUE(installer.TickAgreement());
+  ASSERT_TRUE(installer.ClickInstall());
+  // The report is the last request before the polls begin.
+  const ULONGLONG deadline = GetTickCount64() + kBoxTimeoutMs;
+  while (Reports().empty() && GetTickCount64() < deadline) Sleep(50);
+  const ULONGLONG polls_started = GetTickCount64();
+  ASSERT_TRUE(installer.NextBox(box, kBoxTimeoutMs));
+  const ULONGLONG polling = GetTickCount64() - polls_started;
+  EXPECT_EQ(box.Text, kRestartNeeded);
+  EXPECT_GE(polling, 10000u) << "five stop/start cycles sleep at least 10 s";
+  std::printf("local-service polls: %llu ms until the restart question\n", polling);
+  ASSERT_TRUE(installer.Answer(box, IDOK));
+  // Wine carries out the restart request by ending the program.
+  DWORD code = 0;
+  EXPECT_TRUE(installer.WaitForExit(20000, code)) << "the restart request did not end the installer";
+}
+
+TEST(Scenario, ReportsAServiceThatWillNotStart) {
+  WriteProductFile("VltSyncSvc.ini", "[Service]\r\nFailStart=1\r\n");
+  Installer installer;
+  const uidriver::MessageBoxSeen box = RunUntilFirstBox(installer);
+  EXPECT_EQ(box.Text, kSyncStartFailed);
+  ASSERT_TRUE(installer.Answer(box, IDOK));
+  EXPECT_FALSE(installer.InstallEnabled());
+  EXPECT_FALSE(installer.InfoVisible());
+  EXPECT_TRUE(IsWindow(installer.Window()));
+}
+}  // namespace
+}  // namespace e2e
