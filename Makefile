@@ -27,3 +27,10 @@ demo: build-win32
 
 clean:
 	rm -rf build
+
+# Transport vs curl: a Release host tree without sanitizers; prints figures, not part of `make test`.
+.PHONY: bench-transport
+bench-transport: setup
+	cmake --preset host -B build/bench -DVLT_SANITIZERS=OFF -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/bench --target transport_bench
+	build/bench/bench/transport/transport_bench
