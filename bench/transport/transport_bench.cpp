@@ -63,16 +63,13 @@ Run Measure(const std::vector<std::string>& args) {
   return run;
 }
 
-Run Best(const std::vector<std::string>& args, int rounds) {
-  Run best;
-  for (int i = 0; i < rounds; ++i) {
-    const Run run = Measure(args);
-    if (!run.ok) return run;
-    if (i == 0 || run.seconds < best.seconds) best.seconds = run.seconds;
-    if (run.peakRssKiB > best.peakRssKiB) best.peakRssKiB = run.peakRssKiB;
-    best.ok = true;
-  }
-  return best;
+// Keeps the best wall time and the highest peak RSS over the rounds.
+void Keep(Run& best, const Run& run, bool first) {
+  if (!run.ok) best.ok = false;
+  if (!run.ok) return;
+  if (first || run.seconds < best.seconds) best.seconds = run.seconds;
+  if (run.peakRssKiB > best.peakRssKiB) best.peakRssKiB = run.peakRssKiB;
+  if (first) best.ok = true;
 }
 
 int Fetch(int count, const std::string& url) {
@@ -131,30 +128,45 @@ int main(int argc, char** argv) {
   int failures = 0;
   std::printf("transport vs curl, loopback component server, best of %d runs (peak RSS of the fetching process)\n",
               rounds);
-  std::printf("%-8s %9s %12s %12s %7s %12s %12s %14s\n", "body", "requests", "ours s", "curl s", "ratio",
-              "ours RSS", "curl RSS", "ours-body MiB");
+  std::printf("%-8s %8s %9s %9s %6s %12s %6s %12s %12s %10s\n", "body", "requests", "ours s", "curl s", "ratio",
+              "curl>shm s", "ratio", "ours RSS", "curl RSS", "RSS-body");
   for (const Body& body : kBodies) {
     const std::string url = "http://127.0.0.1:" + port + "/" +
                             ScrambledRequest(BuildRequestLines(
                                 "DownloadFile", {{"FileName", std::to_string(body.size) + ".bin"}}, true));
-    // curl fetches the same URL the same number of times in one process, as ours does.
-    const std::string config = (work / "curl.cfg").string();
+    // curl fetches the same URL the same number of times in one process, as ours does: once
+    // into /dev/null (the peer the targets name), once into a file in memory (it then touches
+    // as much fresh memory as ours, which holds the body).
+    const std::string toNull = (work / "null.cfg").string();
+    const std::string toShm = (work / "shm.cfg").string();
+    const std::string shmFile = "/dev/shm/vlt-transport-bench-" + std::to_string(getpid());
     {
-      std::ofstream cfg(config);
-      for (int i = 0; i < body.requests; ++i) cfg << "url = \"" << url << "\"\noutput = \"/dev/null\"\n";
+      std::ofstream null(toNull), shm(toShm);
+      for (int i = 0; i < body.requests; ++i) {
+        null << "url = \"" << url << "\"\noutput = \"/dev/null\"\n";
+        shm << "url = \"" << url << "\"\noutput = \"" << shmFile << "\"\n";
+      }
     }
-    const Run ours = Best({SelfPath(), "--fetch", std::to_string(body.requests), url}, rounds);
-    const Run curl = Best({"/usr/bin/curl", "-s", "-K", config}, rounds);
-    if (!ours.ok || !curl.ok) {
+    Run ours, curl, curlShm;
+    // Rounds alternate between the peers so that load from elsewhere falls on all of them.
+    for (int round = 0; round < rounds; ++round) {
+      Keep(ours, Measure({SelfPath(), "--fetch", std::to_string(body.requests), url}), round == 0);
+      Keep(curl, Measure({"/usr/bin/curl", "-s", "-K", toNull}), round == 0);
+      Keep(curlShm, Measure({"/usr/bin/curl", "-s", "-K", toShm}), round == 0);
+      fs::remove(shmFile);
+    }
+    if (!ours.ok || !curl.ok || !curlShm.ok) {
       std::printf("%-8s failed (ours %d, curl %d)\n", body.label, ours.ok, curl.ok);
       ++failures;
       continue;
     }
-    std::printf("%-8s %9d %12.4f %12.4f %7.2f %9ld KiB %9ld KiB %14.1f\n", body.label, body.requests, ours.seconds,
-                curl.seconds, ours.seconds / curl.seconds, ours.peakRssKiB, curl.peakRssKiB,
+    std::printf("%-8s %8d %9.4f %9.4f %6.2f %12.4f %6.2f %8ld KiB %8ld KiB %6.1f MiB\n", body.label, body.requests,
+                ours.seconds, curl.seconds, ours.seconds / curl.seconds, curlShm.seconds,
+                ours.seconds / curlShm.seconds, ours.peakRssKiB, curl.peakRssKiB,
                 (double(ours.peakRssKiB) * 1024 - double(body.size)) / (1 << 20));
   }
-  std::printf("targets: ratio <= 1.2 for 1 KiB, <= 1.0 for the large bodies; ours-body <= 16 MiB\n");
+  std::printf("targets (against curl into /dev/null): ratio <= 1.2 for 1 KiB, <= 1.0 for the large bodies;\n"
+              "peak RSS - body <= 16 MiB\n");
 
   kill(server, SIGTERM);
   waitpid(server, nullptr, 0);
