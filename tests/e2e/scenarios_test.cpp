@@ -64,6 +64,9 @@ void ExpectInstalled(const std::string& inf, const std::vector<std::string>& ext
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_NE(reports[0].find(std::string("GUID=") + guid), std::string::npos) << reports[0];
 
+  // The batch file is started, not waited for.
+  const ULONGLONG deadline = GetTickCount64() + 10000;
+  while (!FileExists(std::string(kInstallDir) + "VltShellRestart.mark") && GetTickCount64() < deadline) Sleep(100);
   EXPECT_TRUE(FileExists(std::string(kInstallDir) + "VltShellRestart.mark")) << "the shell-restart batch did not run";
 }
 
@@ -255,7 +258,8 @@ TEST(Scenario, AsksToRestartWhenTheLocalServiceNeverAnswers) {
 }
 
 TEST(Scenario, ReportsAServiceThatWillNotStart) {
-  WriteProductFile("VltSyncSvc.ini", "[Service]\r\nFailStart=1\r\n");
+  // Its start request is accepted, but it never gets to running while the installer waits.
+  WriteProductFile("VltSyncSvc.ini", "[Service]\r\nStartDelayMs=60000\r\n");
   Installer installer;
   const uidriver::MessageBoxSeen box = RunUntilFirstBox(installer);
   EXPECT_EQ(box.Text, kSyncStartFailed);
