@@ -210,9 +210,16 @@ TEST_F(CloudOps, EmptyAnswerIsAFailedDownloadAfterOneRequest) {
   EXPECT_EQ(server.Requests(), 1);
   EXPECT_EQ(ReadFileText(Target()), "previous");
   EXPECT_FALSE(Exists(Target() + ".old"));
-  // A name the product does not have is answered the same way.
-  EXPECT_FALSE(DownloadFile(Target("missing.dll"), "missing.dll", server.BaseUrl()));
-  EXPECT_FALSE(Exists(Target("missing.dll")));
+  // A name the product does not have, or one that reaches outside its folder, is answered the
+  // same way.
+  for (const char* name : {"missing.dll", "..\\product\\comp.dll", "../product/comp.dll"}) {
+    EXPECT_FALSE(DownloadFile(Target("other.dll"), name, server.BaseUrl())) << name;
+    EXPECT_FALSE(Exists(Target("other.dll"))) << name;
+  }
+  const std::string log = server.Log();
+  const std::size_t escape = log.find("MESSAGE FileName=../product/comp.dll\n");
+  ASSERT_NE(escape, std::string::npos) << log;
+  EXPECT_EQ(log.find("ANSWER 200 0\n", escape), log.find("ANSWER", escape)) << "an empty answer, not the file: " << log.substr(escape, 300);
 }
 
 TEST_F(CloudOps, BackupThatCannotBeDeletedMovesToTheNextNumberedNameAndGoesAtRestart) {
@@ -258,6 +265,21 @@ TEST_F(CloudOps, FileThatCannotBeSetAsideFailsWithoutARequest) {
   EXPECT_EQ(server.Requests(), 0);
   EXPECT_EQ(ReadFileText(Target()), "previous");
   EXPECT_FALSE(Exists(Target() + ".old"));
+}
+
+TEST_F(CloudOps, BackupThatCannotBeDeletedNorRenamedFailsWithoutARequest) {
+  ComponentServer& server = StartServer();
+  WriteFileText(Target(), "previous");
+  WriteFileText(Target() + ".old", "older");
+  const HANDLE held = ::CreateFileA((Target() + ".old").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  UniqueHandle holder(held);
+  EXPECT_FALSE(DownloadFile(Target(), "comp.dll", server.BaseUrl()));
+  holder.reset();
+  EXPECT_EQ(server.Requests(), 0);
+  EXPECT_EQ(ReadFileText(Target()), "previous");
+  EXPECT_EQ(ReadFileText(Target() + ".old"), "older");
+  EXPECT_FALSE(Exists(Target() + ".old0"));
 }
 
 TEST_F(CloudOps, TargetThatCannotBeCreatedRaisesItsErrorAndLosesNothing) {

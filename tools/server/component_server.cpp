@@ -28,6 +28,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -260,11 +261,12 @@ class Server {
     std::ifstream file;
     std::uint64_t size = 0;
     if (operation == "DownloadFile") {
-      if (IsSafeName(name)) file.open(settings_.root + "/" + name, std::ios::binary);
-      if (file) {
-        file.seekg(0, std::ios::end);
-        size = static_cast<std::uint64_t>(file.tellg());
-        file.seekg(0);
+      const std::string path = settings_.root + "/" + name;
+      std::error_code error;
+      if (IsSafeName(name) && std::filesystem::is_regular_file(path, error)) {
+        size = std::filesystem::file_size(path, error);
+        if (!error) file.open(path, std::ios::binary);
+        if (!file.is_open()) size = 0;
       }
     } else if (operation == "UpdateInstInfo") {
       Report("DevName=" + field("DevName") + "\tGUID=" + field("GUID") + "\tOSVersion=" + field("OSVersion"));
@@ -282,7 +284,7 @@ class Server {
       std::vector<char> block(kSendBlock);
       while (offset < upTo) {
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kSendBlock, upTo - offset));
-        if (file) {
+        if (file.is_open()) {
           file.read(block.data(), static_cast<std::streamsize>(n));
         } else {
           std::memcpy(block.data(), body.data() + offset, n);
