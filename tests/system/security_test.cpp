@@ -137,6 +137,25 @@ TEST(AccessListEdit, NullOrAbsentListIsRefused) {
   EXPECT_EQ(newAcl, (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
+TEST(AccessListEdit, ListThatWouldOutgrowItsSizeFieldIsRefused) {
+  // 2730 entries of 24 bytes fill a 65532-byte list but for 4 bytes; room for the new entry
+  // would need 65564 bytes, more than the header's 16-bit size field holds.
+  Sid users(WinBuiltinUsersSid), everyone(WinWorldSid);
+  std::vector<BYTE> acl(65532);
+  ASSERT_TRUE(InitializeAcl(reinterpret_cast<PACL>(acl.data()), static_cast<DWORD>(acl.size()), ACL_REVISION));
+  for (int i = 0; i < 2730; ++i) {
+    ASSERT_TRUE(AddAccessAllowedAce(reinterpret_cast<PACL>(acl.data()), ACL_REVISION, GENERIC_READ, users.get()));
+  }
+  SECURITY_DESCRIPTOR descriptor{};
+  InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+  SetSecurityDescriptorDacl(&descriptor, TRUE, reinterpret_cast<PACL>(acl.data()), FALSE);
+  std::vector<std::uint8_t> newAcl;
+  EXPECT_FALSE(BuildGrantedAcl(&descriptor, reinterpret_cast<PACL>(acl.data()), everyone.get(), kEveryoneAccessMask,
+                               kFolderEntryFlags, newAcl));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_TRUE(newAcl.empty());
+}
+
 TEST(AccessGrant, FoldersAndFilesOnDisk) {
   const std::string folder = "C:\\VltTest\\grant\\VLTDRM";
   MakeFolders(folder);
