@@ -137,12 +137,27 @@ void TBitmap32::Assign(const TBitmap32& other) {
   Changed();
 }
 
+namespace {
+bool SizeAllowed(int width, int height) {
+  return width >= 0 && height >= 0 && width <= TBitmap32::kMaxSide && height <= TBitmap32::kMaxSide &&
+         std::int64_t(width) * height <= TBitmap32::kMaxPixels;
+}
+}  // namespace
+
 bool TBitmap32::SetSize(int width, int height) {
-  if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide ||
-      std::int64_t(width) * height > kMaxPixels)
-    return false;
+  if (!SizeAllowed(width, height)) return false;
   if (width == width_ && height == height_) return true;
   pixels_.assign(std::size_t(width) * std::size_t(height), 0);
+  width_ = width;
+  height_ = height;
+  Changed();
+  return true;
+}
+
+bool TBitmap32::SetSizeForOverwrite(int width, int height) {
+  if (!SizeAllowed(width, height)) return false;
+  pixels_.clear();
+  pixels_.resize(std::size_t(width) * std::size_t(height));
   width_ = width;
   height_ = height;
   Changed();

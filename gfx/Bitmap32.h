@@ -5,11 +5,31 @@
 // top-down DIB, so the Windows side copies rows without converting them.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 using TColor32 = std::uint32_t;
+
+// Leaves new elements of a vector uninitialised unless a value is given, so that a decoder
+// writing every pixel does not pay for clearing them first.
+template <typename T>
+struct DefaultInitAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = DefaultInitAllocator<U>;
+  };
+  using std::allocator<T>::allocator;
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
 
 constexpr TColor32 Color32(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255) {
   return (TColor32(a) << 24) | (TColor32(r) << 16) | (TColor32(g) << 8) | TColor32(b);
@@ -90,6 +110,8 @@ class TBitmap32 {
   // New size, every pixel 0 (transparent black); the same size keeps the pixels. False for a
   // negative size or one above the limits above (the image is then left as it was).
   bool SetSize(int width, int height);
+  // New size with undefined pixels, for a caller about to write every one of them (decoders).
+  bool SetSizeForOverwrite(int width, int height);
   void Clear(TColor32 color);
   // Every pixel of the rectangle (clipped to the image) set to color.
   void FillRect(const TPixelRect& rect, TColor32 color);
@@ -122,7 +144,7 @@ class TBitmap32 {
 
  private:
   int width_ = 0, height_ = 0;
-  std::vector<TColor32> pixels_;
+  std::vector<TColor32, DefaultInitAllocator<TColor32>> pixels_;
   int updateCount_ = 0;
   bool changedWhileHeld_ = false;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,12 +20,15 @@ constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFFu;
 // refused before anything of the image's size is allocated.
 constexpr std::uint64_t kMaxInflateRatio = 1032;
 constexpr std::uint64_t kInflateSlack = 1024;
+constexpr std::size_t kInflateBatchBytes = 128 * 1024;
 // Fuzzing sessions build with this switch so that mutated data reaches past the checksums.
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
 constexpr bool kCheckChunkCrc = false;
 #else
 constexpr bool kCheckChunkCrc = true;
 #endif
+
+static_assert(std::endian::native == std::endian::little, "pixels are stored as the bytes B, G, R, A");
 
 [[noreturn]] void Fail(const std::string& what) { throw PngError("PNG image is damaged: " + what); }
 
@@ -37,6 +41,10 @@ struct Span {
   const std::uint8_t* data;
   std::uint32_t size;
 };
+
+bool ChunkCrcMatches(const std::uint8_t* type, std::uint32_t len) {
+  return !kCheckChunkCrc || crc32(crc32(0L, Z_NULL, 0), type, len + 4) == ReadBE32(type + 4 + len);
+}
 
 struct PngInfo {
   std::uint32_t width = 0, height = 0;
@@ -133,12 +141,12 @@ PngInfo ReadChunks(const std::uint8_t* data, std::size_t size) {
     if (len > kMaxChunkLength || len > size - pos - 12) Fail("file ends inside a chunk");
     const std::uint8_t* type = data + pos + 4;
     const std::uint8_t* body = type + 4;
-    if (kCheckChunkCrc && crc32(crc32(0L, Z_NULL, 0), type, len + 4) != ReadBE32(body + len))
-      Fail("chunk checksum mismatch");
+    const bool isIdat = std::memcmp(type, "IDAT", 4) == 0;
+    // Image data is checked chunk by chunk as it is inflated, while it is in the cache.
+    if (!isIdat && !ChunkCrcMatches(type, len)) Fail("chunk checksum mismatch");
     for (int i = 0; i < 4; ++i)
       if (!((type[i] >= 'A' && type[i] <= 'Z') || (type[i] >= 'a' && type[i] <= 'z'))) Fail("invalid chunk name");
     pos += std::size_t(len) + 12;
-    const bool isIdat = std::memcmp(type, "IDAT", 4) == 0;
     if (!seenHeader && std::memcmp(type, "IHDR", 4) != 0) Fail("header chunk is not first");
     if (!info.idat.empty() && !isIdat) idatEnded = true;
 
@@ -187,6 +195,7 @@ class ImageDataReader {
     stream_.avail_out = uInt(size);
     while (stream_.avail_out > 0) {
       if (stream_.avail_in == 0 && next_ < chunks_.size()) {
+        if (!ChunkCrcMatches(chunks_[next_].data - 4, chunks_[next_].size)) Fail("chunk checksum mismatch");
         stream_.next_in = const_cast<Bytef*>(chunks_[next_].data);
         stream_.avail_in = chunks_[next_].size;
         ++next_;
@@ -208,21 +217,40 @@ class ImageDataReader {
 };
 
 inline std::uint8_t Paeth(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
-  const int p = int(a) + b - c;
-  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  const int pa = std::abs(int(b) - c), pb = std::abs(int(a) - c), pc = std::abs(int(a) + b - 2 * c);
   if (pa <= pb && pa <= pc) return a;
   return pb <= pc ? b : c;
 }
 
-// Undoes the row filter in place; prev is the unfiltered previous row (zeros for the first).
-void Unfilter(int filter, std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::size_t bpp) {
+// The filters that read the pixel to the left, with the pixel size fixed at compile time so
+// that the bytes of one pixel (independent of each other) are worked on side by side.
+template <std::size_t Bpp>
+void UnfilterLeft(int filter, std::uint8_t* row, const std::uint8_t* prev, std::size_t n) {
+  if (n < Bpp) return;
   switch (filter) {
-    case 0: break;
+    case 1:
+      for (std::size_t i = Bpp; i < n; i += Bpp)
+        for (std::size_t k = 0; k < Bpp; ++k) row[i + k] = std::uint8_t(row[i + k] + row[i + k - Bpp]);
+      break;
+    case 3:
+      for (std::size_t k = 0; k < Bpp; ++k) row[k] = std::uint8_t(row[k] + (prev[k] >> 1));
+      for (std::size_t i = Bpp; i < n; i += Bpp)
+        for (std::size_t k = 0; k < Bpp; ++k)
+          row[i + k] = std::uint8_t(row[i + k] + ((row[i + k - Bpp] + prev[i + k]) >> 1));
+      break;
+    case 4:
+      for (std::size_t k = 0; k < Bpp; ++k) row[k] = std::uint8_t(row[k] + prev[k]);
+      for (std::size_t i = Bpp; i < n; i += Bpp)
+        for (std::size_t k = 0; k < Bpp; ++k)
+          row[i + k] = std::uint8_t(row[i + k] + Paeth(row[i + k - Bpp], prev[i + k], prev[i + k - Bpp]));
+      break;
+  }
+}
+
+void UnfilterLeftAnyBpp(int filter, std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::size_t bpp) {
+  switch (filter) {
     case 1:
       for (std::size_t i = bpp; i < n; ++i) row[i] = std::uint8_t(row[i] + row[i - bpp]);
-      break;
-    case 2:
-      for (std::size_t i = 0; i < n; ++i) row[i] = std::uint8_t(row[i] + prev[i]);
       break;
     case 3:
       for (std::size_t i = 0; i < bpp && i < n; ++i) row[i] = std::uint8_t(row[i] + (prev[i] >> 1));
@@ -232,7 +260,27 @@ void Unfilter(int filter, std::uint8_t* row, const std::uint8_t* prev, std::size
       for (std::size_t i = 0; i < bpp && i < n; ++i) row[i] = std::uint8_t(row[i] + prev[i]);
       for (std::size_t i = bpp; i < n; ++i) row[i] = std::uint8_t(row[i] + Paeth(row[i - bpp], prev[i], prev[i - bpp]));
       break;
-    default: Fail("unknown row filter");
+  }
+}
+
+// Undoes the row filter in place; prev is the unfiltered previous row (zeros for the first).
+// Rows are whole pixels, so the fixed-size paths see a multiple of the pixel size.
+void Unfilter(int filter, std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::size_t bpp) {
+  switch (filter) {
+    case 0:
+      return;
+    case 2:
+      for (std::size_t i = 0; i < n; ++i) row[i] = std::uint8_t(row[i] + prev[i]);
+      return;
+    case 1:
+    case 3:
+    case 4:
+      if (bpp == 4) UnfilterLeft<4>(filter, row, prev, n);
+      else if (bpp == 3) UnfilterLeft<3>(filter, row, prev, n);
+      else UnfilterLeftAnyBpp(filter, row, prev, n, bpp);
+      return;
+    default:
+      Fail("unknown row filter");
   }
 }
 
@@ -302,9 +350,18 @@ void ConvertRow(const PngInfo& info, const std::uint8_t* row, std::uint32_t coun
     }
     case pctRGBA:
       if (depth == 8) {
-        for (std::uint32_t i = 0; i < count; ++i, out += step) {
-          const std::uint8_t* s = row + 4 * i;
-          *out = (TColor32(s[3]) << 24) | (TColor32(s[0]) << 16) | (TColor32(s[1]) << 8) | s[2];
+        if (step == 1) {
+          // Bytes R G B A read as one little-endian word: swap the red and blue bytes.
+          for (std::uint32_t i = 0; i < count; ++i) {
+            std::uint32_t v;
+            std::memcpy(&v, row + 4 * i, 4);
+            out[i] = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+          }
+        } else {
+          for (std::uint32_t i = 0; i < count; ++i, out += step) {
+            const std::uint8_t* s = row + 4 * i;
+            *out = (TColor32(s[3]) << 24) | (TColor32(s[0]) << 16) | (TColor32(s[1]) << 8) | s[2];
+          }
         }
       } else {
         for (std::uint32_t i = 0; i < count; ++i, out += step) {
@@ -339,25 +396,36 @@ void DecodeImage(const PngInfo& info, TBitmap32& bitmap) {
     rawSize += (RowBytes(info, w) + 1) * h;
   }
   if (rawSize > info.idatBytes * kMaxInflateRatio + kInflateSlack) Fail("image data too short");
-  if (!bitmap.SetSize(int(info.width), int(info.height))) throw PngError("PNG image is too large");
+  if (!bitmap.SetSizeForOverwrite(int(info.width), int(info.height))) throw PngError("PNG image is too large");
 
   const std::size_t bpp = std::max<std::size_t>(1, std::size_t(info.channels * info.depth) / 8);
   const std::size_t maxRow = std::size_t(RowBytes(info, info.width));
-  std::vector<std::uint8_t> rows(2 * (maxRow + 1));
+  // Rows are inflated a batch at a time: zlib's fast path stops short of the end of every
+  // output buffer, which would otherwise cost a slow stretch per row of small images.
+  const std::size_t batchRows =
+      std::clamp<std::size_t>(kInflateBatchBytes / (maxRow + 1), 1, std::size_t(info.height));
+  std::vector<std::uint8_t> batch(batchRows * (maxRow + 1));
+  std::vector<std::uint8_t> previous(maxRow);
   ImageDataReader reader(info.idat);
   for (int p = 0; p < passCount; ++p) {
     const Pass& pass = passes[p];
     if (pass.x0 >= info.width || pass.y0 >= info.height) continue;
     const std::uint32_t w = (info.width - pass.x0 + pass.dx - 1) / pass.dx;
-    const std::size_t n = std::size_t(RowBytes(info, w));
-    std::uint8_t* cur = rows.data();
-    std::uint8_t* prev = rows.data() + maxRow + 1;
-    std::memset(prev, 0, n + 1);
-    for (std::uint32_t y = pass.y0; y < info.height; y += pass.dy) {
-      reader.Read(cur, n + 1);
-      Unfilter(cur[0], cur + 1, prev + 1, n, bpp);
-      ConvertRow(info, cur + 1, w, bitmap.ScanLine(int(y)) + pass.x0, pass.dx);
-      std::swap(cur, prev);
+    const std::uint32_t h = (info.height - pass.y0 + pass.dy - 1) / pass.dy;
+    const std::size_t n = std::size_t(RowBytes(info, w)), stride = n + 1;
+    std::fill(previous.begin(), previous.begin() + std::ptrdiff_t(n), std::uint8_t(0));
+    const std::uint8_t* prev = previous.data();
+    for (std::uint32_t row = 0; row < h;) {
+      const std::size_t count = std::min<std::size_t>(batchRows, h - row);
+      reader.Read(batch.data(), count * stride);
+      for (std::size_t j = 0; j < count; ++j, ++row) {
+        std::uint8_t* cur = batch.data() + j * stride;
+        Unfilter(cur[0], cur + 1, prev, n, bpp);
+        ConvertRow(info, cur + 1, w, bitmap.ScanLine(int(pass.y0 + row * pass.dy)) + pass.x0, pass.dx);
+        prev = cur + 1;
+      }
+      std::memcpy(previous.data(), prev, n);
+      prev = previous.data();
     }
   }
 }
