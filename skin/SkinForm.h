@@ -1,0 +1,214 @@
+#pragma once
+// The skinned frame of a form: a component that takes over the form's window procedure and draws
+// the whole non-client area itself (a flat title band with its title-bar controls, thin side and
+// bottom strips), paints the client background, sets the window region and keeps the window
+// invisible until its first skinned paint.
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gfx/Bitmap32.h"
+#include "skin/SkinRes.h"
+#include "ui/Font.h"
+#include "ui/Form.h"
+#include "ui/Gdi.h"
+
+class TMlSkinNCCtrlBase;
+class TMlSkinCustomControl;
+class TMlSkinForm;
+
+// Puts its own message handler in front of a form's window procedure for its lifetime. Default
+// processing passes a message on to the procedure that was there before.
+class TMlHookWindowProc {
+ public:
+  explicit TMlHookWindowProc(ui::Form& owner);
+  virtual ~TMlHookWindowProc();
+  TMlHookWindowProc(const TMlHookWindowProc&) = delete;
+  TMlHookWindowProc& operator=(const TMlHookWindowProc&) = delete;
+
+  ui::Form& Owner() const { return owner_; }
+
+ protected:
+  virtual void WndProc(ui::Message& message) { DefaultHandler(message); }
+  void DefaultHandler(ui::Message& message) { savedProc_(message); }
+
+ private:
+  ui::Form& owner_;
+  ui::WindowProcedure savedProc_;
+};
+
+enum TMlSkinStyle { ssColor, ssPicture };
+enum TMlFillStyle { mfsBlur, mfsTile, mfsStretch, mfs9Block };
+enum TDragFullWindowsKind { wkSystem, wkActive, wkDisable };
+enum TNCCtrlAlign { caLeft, caRight };
+
+struct TMlSkinFormOptions {
+  bool MinimizeToTaskbar = false;
+  bool HideInTaskbar = false;
+  TDragFullWindowsKind DragFullWindows = wkSystem;
+};
+
+// Where a title-bar control sits: its left edge is XValue from the window's left edge (caLeft)
+// or from its right edge (caRight); its top edge is YValue from the window's top (a negative
+// value places it partly above the window, clipped).
+class TNCCtrlPos {
+ public:
+  explicit TNCCtrlPos(ui::Form* owner) : owner_(owner) {}
+
+  TNCCtrlAlign Align() const { return align_; }
+  int XValue() const { return x_; }
+  int YValue() const { return y_; }
+  bool UseDefault() const { return useDefault_; }
+  void SetAlign(TNCCtrlAlign value);
+  void SetXValue(int value);
+  void SetYValue(int value);
+  void SetUseDefault(bool value);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetSize(int width, int height);
+
+  int Left() const;
+  int Top() const { return y_; }
+  RECT Bounds() const { return RECT{Left(), Top(), Left() + width_, Top() + height_}; }
+
+  // Raised after every change unless locked.
+  std::function<void()> OnChange;
+  void Lock() { ++locks_; }
+  void Unlock() { --locks_; }
+
+ private:
+  void Changed();
+
+  ui::Form* owner_;
+  TNCCtrlAlign align_ = caLeft;
+  int x_ = 0, y_ = 0;
+  bool useDefault_ = false;
+  int width_ = 25, height_ = 25;
+  int locks_ = 0;
+};
+
+// The menu bar a skinned form could draw in its title band. Kept for its settings; drawing a
+// menu there is not part of this toolkit yet, and a form without a menu (the installer's) draws
+// nothing of it.
+struct TMlSkinMainMenu {
+  explicit TMlSkinMainMenu(ui::Form* owner) : Pos(owner) {}
+  ui::Font Font;
+  TNCCtrlPos Pos;
+  TPngPictures Pictures;
+  COLORREF HotColor = 0;
+  COLORREF PressColor = 0;
+  HMENU Menu = nullptr;
+};
+
+// Shared skin settings several forms could take their colours from, and the layered picture
+// border window. Neither is part of this toolkit yet: a form refers to none.
+class TMlSkinRes;
+class TMlImageBorder;
+
+class TMlSkinForm : public TMlHookWindowProc {
+ public:
+  using TNotifyEvent = std::function<void(TMlSkinForm* sender)>;
+
+  explicit TMlSkinForm(ui::Form& owner);
+  ~TMlSkinForm() override;
+
+  // Settings. After changing colours or sizes of a form already shown, send it
+  // kMsgRebuildColors (a full refresh).
+  bool FlatFrame = false;
+  int TitleHeight = 27;
+  COLORREF TitlerColor = 0xFFC446;
+  COLORREF Color = 0xF2ECE1;
+  TMlSkinFormOptions Options;
+  bool RoundWindow = true;
+  int FramWidth = 2;  // also the live frame width: 0 while maximised
+  COLORREF FrameColor = 0;
+  TMlFillStyle FillStyle = mfsBlur;   // picture style only (not built)
+  int HitTestWidth = 5;
+  bool EraseBackGround = false;
+  int GradientHeight = 168;
+  std::string CustomPicture;          // picture style only (not built)
+  TMlSkinStyle Style = ssColor;       // ssPicture is not built: it paints as ssColor
+  bool ActiveGradient = true;
+  TMlSkinRes* SkinRes = nullptr;      // not built; reloading (3029) does nothing without it
+  TNotifyEvent Changed;
+  TMlImageBorder* ImageBorder = nullptr;  // not built
+  TMlSkinMainMenu MainMenu;
+  bool DoubleFrame = true;
+  bool KeepTitlerColor = false;
+  bool KeepFrameColor = false;
+
+  // The client background cache (form size + 10 each way), built on demand.
+  const TBitmap32& BackgroundCache();
+  // The title-bar controls in registration order.
+  const std::vector<TMlSkinNCCtrlBase*>& NCControls() const { return ncControls_; }
+
+  // Hit test of a point relative to the window's top-left corner.
+  int HitTest(int x, int y);
+  void RepaintFrame();
+  // Repaints the frame and the window and has every skinned control redraw its background.
+  void FullRefresh();
+
+  // The frame width from before the form was maximised (0 when it never was).
+  int SavedFrameWidth() const { return std::max(savedFrameWidth_, 0); }
+  // A title-bar button that wants its own cursor holds it while the mouse is over the form.
+  void HoldCursor(HCURSOR cursor) { heldCursor_ = cursor; }
+
+ protected:
+  void WndProc(ui::Message& message) override;
+
+ private:
+  HWND Window() const;
+  bool Bordered() const;
+  bool Sizeable() const;
+  void BuildColorCaches();
+  void EnsureCaches();
+  void UpdateRegionAndStyle();
+  void PaintFrame();
+  void PaintClientBackground(ui::Message& m);
+  void DrawFrameLines(TBitmap32& image, int side) const;
+  POINT WindowRelative(LPARAM screen_point) const;
+  void HoverTest(LPARAM screen_point);
+  bool DispatchButton(bool down);
+  void DoubleClick(LPARAM screen_point);
+  void AdjustMinMaxInfo(MINMAXINFO& info);
+  void ShowSequence(ui::Message& m);
+  void SaveAlpha();
+  void RestoreAlpha(bool zero_as_opaque);
+  void MinimizeSteps();
+  void RestoreSteps();
+  void RegisterNCControl(TMlSkinNCCtrlBase* control);
+  void RemoveNCControl(TMlSkinNCCtrlBase* control);
+
+  TColor32 titleColor_ = 0, bodyColor_ = 0;  // effective colours
+  TBitmap32 gradient_;
+  TBitmap32 background_;
+  bool cachesBuilt_ = false;
+  std::vector<TMlSkinNCCtrlBase*> ncControls_;
+  bool regionDirty_ = true;
+  bool lastHitWasBorder_ = false;
+  bool painting_ = false;
+  bool regionWork_ = false;
+  bool createdWithMaximize_ = true;
+  bool createdMaximized_ = false;
+  bool alphaSaved_ = false;
+  bool savedAlphaOn_ = false;
+  BYTE savedAlphaValue_ = 255;
+  bool shownOnce_ = false;
+  bool minimized_ = false;
+  bool restored_ = true;
+  int savedFrameWidth_ = -1;
+  HCURSOR heldCursor_ = nullptr;
+  ui::UniqueHbrush backgroundBrush_;
+
+  friend class TMlSkinNCCtrlBase;
+};
+
+// The skin component of a form, or null (the process-wide list of skinned forms).
+TMlSkinForm* SkinFormOf(const ui::Control* form);
+// Every skinned control made at run time, for a full refresh.
+std::vector<TMlSkinCustomControl*>& SkinControls();

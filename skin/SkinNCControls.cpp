@@ -1,0 +1,472 @@
+#include "skin/SkinNCControls.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "gfx/BitmapGdi_win32.h"
+#include "skin/SkinMessages.h"
+#include "ui/Gdi.h"
+
+namespace {
+constexpr UINT kPollIntervalMs = 100;
+// The hint appears below and right of the cursor.
+constexpr int kHintCursorOffset = 16;
+constexpr int kHintPaddingX = 8;
+constexpr int kHintPaddingY = 2;
+constexpr WPARAM kScDragMove = 0xF012;  // SC_MOVE with the caption hit code
+
+std::vector<const TMlSkinNCCtrlBase*>& LiveControls() {
+  static std::vector<const TMlSkinNCCtrlBase*> live;
+  return live;
+}
+
+std::wstring Widen(const std::string& text) {
+  if (text.empty()) return {};
+  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
+  std::wstring wide(std::size_t(std::max(n, 0)), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), n);
+  return wide;
+}
+
+HFONT HintFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+SIZE TextExtent(const std::string& text, HFONT font, UINT extra_format = 0) {
+  ui::UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+  if (!dc) return SIZE{0, 0};
+  ui::SelectObjectScope select(dc.get(), font);
+  RECT r{0, 0, 0, 0};
+  const std::wstring wide = Widen(text);
+  DrawTextW(dc.get(), wide.c_str(), int(wide.size()), &r, DT_CALCRECT | DT_NOPREFIX | extra_format);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+}  // namespace
+
+// The hint of a title-bar control: a small pop-up with one line of text.
+class THintWindow : public ui::Control {
+ public:
+  THintWindow() : ui::Control(nullptr) { SetVisible(false); }
+
+  void ActivateHint(const RECT& rect, const std::string& text) {
+    SetText(text);
+    SetBounds(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    if (HWND h = Handle()) {
+      SetWindowPos(h, HWND_TOPMOST, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                   SWP_NOACTIVATE | SWP_SHOWWINDOW);
+      InvalidateRect(h, nullptr, TRUE);
+    }
+  }
+  void Hide() {
+    if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
+  }
+  bool Showing() { return HandleAllocated() && IsWindowVisible(Handle()); }
+
+ protected:
+  ui::CreateParams GetCreateParams() override {
+    ui::CreateParams params;
+    params.ClassName = "TVltSkinHintWindow";
+    params.Style = WS_POPUP | WS_BORDER;
+    params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+    params.Background = GetSysColorBrush(COLOR_INFOBK);
+    return params;
+  }
+  bool PaintsItself() const override { return true; }
+  void Paint(HDC dc, const RECT&) override {
+    RECT r;
+    GetClientRect(Handle(), &r);
+    FillRect(dc, &r, GetSysColorBrush(COLOR_INFOBK));
+    ui::SelectObjectScope select(dc, HintFont());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
+    r.left += kHintPaddingX / 2;
+    r.top += kHintPaddingY / 2;
+    DrawTextA(dc, Text().c_str(), int(Text().size()), &r, DT_NOPREFIX | DT_LEFT | DT_TOP);
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+TMlSkinNCCtrlBase::TMlSkinNCCtrlBase(ui::Form& owner) : Pos(&owner), owner_(owner) {
+  LiveControls().push_back(this);
+  Pos.OnChange = [this] {
+    savedX_ = Pos.XValue();
+    savedY_ = Pos.YValue();
+    RepaintFrame();
+  };
+  poll_.SetInterval(kPollIntervalMs);
+  poll_.SetOnTimer([this](TSimpleTimer*) { TimerPoll(); });
+  poll_.SetEnabled(true);
+  PostRegistration();
+}
+
+TMlSkinNCCtrlBase::~TMlSkinNCCtrlBase() {
+  auto& live = LiveControls();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  // The form drops the control before it is gone: a queued removal would leave the form a
+  // pointer to a dead control to paint until the message arrived.
+  if (skin_ && owner_.HandleAllocated()) {
+    SendMessageA(owner_.Handle(), kMsgRemoveNCControl, reinterpret_cast<WPARAM>(this), 0);
+  }
+}
+
+bool TMlSkinNCCtrlBase::Alive(const TMlSkinNCCtrlBase* control) {
+  const auto& live = LiveControls();
+  return std::find(live.begin(), live.end(), control) != live.end();
+}
+
+void TMlSkinNCCtrlBase::PostRegistration() {
+  if (owner_.HandleAllocated()) {
+    PostMessageA(owner_.Handle(), kMsgRegisterNCControl, reinterpret_cast<WPARAM>(this), 0);
+  }
+}
+
+bool TMlSkinNCCtrlBase::HintShowing() const { return hintWindow_ && hintWindow_->Showing(); }
+
+void TMlSkinNCCtrlBase::SetVisible(bool visible) {
+  if (visible_ == visible) return;
+  visible_ = visible;
+  RepaintFrame();
+}
+
+void TMlSkinNCCtrlBase::RepaintFrame() {
+  if (skin_ && owner_.HandleAllocated()) SendMessageA(owner_.Handle(), kMsgRepaintFrame, 0, 0);
+}
+
+bool TMlSkinNCCtrlBase::FormMaximized() const {
+  return owner_.HandleAllocated() && IsZoomed(owner_.Handle());
+}
+
+void TMlSkinNCCtrlBase::TimerPoll() {
+  if (!registered_) PostRegistration();
+  if (!hot_) return;
+  POINT cursor;
+  // A cursor that cannot be read (a locked desktop) counts as staying where it was.
+  if (!GetCursorPos(&cursor)) return;
+  HWND under = WindowFromPoint(cursor);
+  if (under != (owner_.HandleAllocated() ? owner_.Handle() : nullptr)) {
+    hot_ = false;
+    MouseLeave();
+  }
+}
+
+void TMlSkinNCCtrlBase::NCMouseMove(POINT point) {
+  const RECT bounds = Bounds();
+  const bool inside = PtInRect(&bounds, point) != FALSE;
+  if (inside) MouseMoveInside(point.x - bounds.left, point.y - bounds.top);
+  if (inside == hot_) return;
+  hot_ = inside;
+  if (hot_) MouseEnter(); else MouseLeave();
+}
+
+void TMlSkinNCCtrlBase::MouseEnter() {
+  if (!visible_) return;
+  RepaintFrame();
+  if (!Hint.empty()) {
+    POINT cursor{0, 0};
+    GetCursorPos(&cursor);
+    const SIZE text = TextExtent(Hint, HintFont());
+    if (!hintWindow_) hintWindow_ = std::make_unique<THintWindow>();
+    const int left = cursor.x + kHintCursorOffset, top = cursor.y + kHintCursorOffset;
+    hintWindow_->ActivateHint(RECT{left, top, left + text.cx + kHintPaddingX, cursor.y + text.cy + 18}, Hint);
+  }
+  if (OnMouseEnter) OnMouseEnter(this);
+}
+
+void TMlSkinNCCtrlBase::MouseLeave() {
+  if (!visible_) return;
+  RepaintFrame();
+  if (hintWindow_) hintWindow_->Hide();
+  if (OnMouseLeave) OnMouseLeave(this);
+}
+
+void TMlSkinNCCtrlBase::LButtonDown() {
+  RepaintFrame();
+  if (OnLMouseDown) OnLMouseDown(this);
+}
+
+void TMlSkinNCCtrlBase::LButtonUp() {
+  RepaintFrame();
+  if (OnLMouseUp) OnLMouseUp(this);
+}
+
+void TMlSkinNCCtrlBase::Paint(TBitmap32&) {
+  // While maximised the frame strips are gone, so everything sits one pixel further up-left.
+  Pos.Lock();
+  const int shift = FormMaximized() ? 1 : 0;
+  Pos.SetXValue(savedX_ - shift);
+  Pos.SetYValue(savedY_ - shift);
+  Pos.Unlock();
+}
+
+void TMlSkinNCCtrlBase::StartWindowDrag() {
+  ReleaseCapture();
+  if (owner_.HandleAllocated()) SendMessageA(owner_.Handle(), WM_SYSCOMMAND, kScDragMove, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+TMlSkinCustomNCButton::TMlSkinCustomNCButton(ui::Form& owner) : TMlSkinNCCtrlBase(owner) {
+  Picture.PicturesChanged = [this](TPngPictures*) { PictureChanged(); };
+  Picture.SetActive(true);
+}
+
+void TMlSkinCustomNCButton::SetState(int state) {
+  if (state_ == state) return;
+  state_ = state;
+  RepaintFrame();
+}
+
+void TMlSkinCustomNCButton::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  RepaintFrame();
+}
+
+void TMlSkinCustomNCButton::PictureChanged() {
+  Pos.SetSize(Picture.CellWidth(), Picture.CellHeight());
+  RepaintFrame();
+}
+
+void TMlSkinCustomNCButton::SetDown(bool down) {
+  down_ = down;
+  if (down) {
+    SetState(2);
+    ReleaseGroup();
+  } else {
+    SetState(0);
+  }
+}
+
+void TMlSkinCustomNCButton::ReleaseGroup() {
+  if (!Skin()) return;
+  for (TMlSkinNCCtrlBase* c : Skin()->NCControls()) {
+    auto* other = dynamic_cast<TMlSkinCustomNCButton*>(c);
+    if (other && other != this && other->GroupIndex == GroupIndex && other->down_) other->SetDown(false);
+  }
+}
+
+void TMlSkinCustomNCButton::Click() {
+  if (enabled_ && OnClick) OnClick(this);
+}
+
+void TMlSkinCustomNCButton::MouseEnter() {
+  if (enabled_) {
+    SetState(down_ ? 2 : 1);
+    if (Cursor) {
+      ::SetCursor(Cursor);
+      if (Skin()) Skin()->HoldCursor(Cursor);
+      cursorChanged_ = true;
+    }
+  }
+  TMlSkinNCCtrlBase::MouseEnter();
+}
+
+void TMlSkinCustomNCButton::MouseLeave() {
+  if (enabled_) {
+    SetState(down_ ? 2 : 0);
+    if (cursorChanged_) {
+      if (Skin()) Skin()->HoldCursor(nullptr);
+      ::SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+      cursorChanged_ = false;
+    }
+  }
+  TMlSkinNCCtrlBase::MouseLeave();
+}
+
+void TMlSkinCustomNCButton::LButtonDown() {
+  if (enabled_) SetState(2);
+  TMlSkinNCCtrlBase::LButtonDown();
+}
+
+void TMlSkinCustomNCButton::LButtonUp() {
+  if (enabled_ && Visible()) {
+    if (AllowAllUp) SetDown(!down_);
+    else if (GroupIndex <= 0) SetState(1);
+    else SetDown(true);
+  }
+  TMlSkinNCCtrlBase::LButtonUp();
+  Click();
+}
+
+void TMlSkinCustomNCButton::Paint(TBitmap32& title) {
+  TMlSkinNCCtrlBase::Paint(title);
+  if (!Picture.Active()) return;
+  TBitmap32 cell;
+  const int index = !enabled_ ? Picture.Disable() : state_ == 2 ? Picture.Pressed() : state_ == 1 ? Picture.Hot() : Picture.Normal();
+  const RECT b = Bounds();
+  if (Picture.GetCell(index, &cell)) cell.DrawTo(title, b.left, b.top);
+}
+
+void TMlSkinNCButton::Paint(TBitmap32& title) {
+  TMlSkinCustomNCButton::Paint(title);
+  if (Caption.empty()) return;
+  const ui::Font& font = State() == 0 ? Font : HotFont;
+  const RECT b = Bounds();
+  RECT r{b.left + CaptionOffset.X, b.top + CaptionOffset.Y, 0, 0};
+  RECT measure = r;
+  DrawTextOnBitmap(title, Caption, measure, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE, font.Handle(), font.Color());
+  r.right = measure.right;
+  r.bottom = measure.bottom;
+  DrawTextOnBitmap(title, Caption, r, DT_NOPREFIX | DT_SINGLELINE | DT_NOCLIP, font.Handle(), font.Color());
+  const int w = measure.right - measure.left, h = measure.bottom - measure.top;
+  if (w > Pos.Width() || h > Pos.Height()) {
+    Pos.Lock();
+    Pos.SetSize(std::max(w, Pos.Width()), std::max(h, Pos.Height()));
+    Pos.Unlock();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+TMlSkinSystemButton::TMlSkinSystemButton(ui::Form& owner) : TMlSkinCustomNCButton(owner) {
+  Pos.SetAlign(caRight);
+  Pos.SetXValue(40);
+  Pos.SetYValue(-1);
+  Pos.SetUseDefault(true);
+  Picture.SetImage(CloseImage);
+}
+
+void TMlSkinSystemButton::SetKind(TSystemButtonKind kind) {
+  kind_ = kind;
+  ApplyKind();
+}
+
+void TMlSkinSystemButton::ApplyKind() {
+  if (applying_) return;
+  applying_ = true;
+  const std::string& image = kind_ == bkClose ? CloseImage : kind_ == bkMinimize ? MinimizeImage : MaximizeImage;
+  Picture.SetImage(image);
+  if (Pos.UseDefault()) {
+    Pos.SetXValue(kind_ == bkClose ? 40 : kind_ == bkMinimize ? 96 : 68);
+    Pos.SetYValue(-1);
+  }
+  applying_ = false;
+}
+
+void TMlSkinSystemButton::PictureChanged() {
+  TMlSkinCustomNCButton::PictureChanged();
+  ApplyKind();
+}
+
+void TMlSkinSystemButton::Paint(TBitmap32& title) {
+  if (kind_ == bkMaximize) {
+    const bool maximized = Owner().HandleAllocated() && (GetWindowLongA(Owner().Handle(), GWL_STYLE) & WS_MAXIMIZE);
+    Picture.LockChanges();
+    Picture.SetImage(maximized ? RestoresizeImage : MaximizeImage);
+    Picture.UnlockChanges();
+  }
+  TMlSkinCustomNCButton::Paint(title);
+}
+
+void TMlSkinSystemButton::LButtonUp() {
+  TMlSkinCustomNCButton::LButtonUp();
+  if (!Enabled() || !Owner().HandleAllocated()) return;
+  HWND h = Owner().Handle();
+  WPARAM command = SC_CLOSE;
+  if (kind_ == bkMinimize) command = SC_MINIMIZE;
+  else if (kind_ == bkMaximize) command = (GetWindowLongA(h, GWL_STYLE) & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE;
+  SendMessageA(h, WM_SYSCOMMAND, command, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+TMlSkinNCLabel::TMlSkinNCLabel(ui::Form& owner) : TMlSkinNCCtrlBase(owner) {
+  Pos.SetXValue(5);
+  Pos.SetYValue(5);
+  font_.OnChange = [this] { MeasureText(); };
+  SetCaption(owner.Text().empty() ? std::string("NCLabel") : owner.Text());
+  MeasureText();
+}
+
+void TMlSkinNCLabel::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  MeasureText();
+}
+
+void TMlSkinNCLabel::MeasureText() {
+  const SIZE size = TextExtent(caption_, font_.Handle());
+  Pos.SetSize(size.cx, size.cy);
+}
+
+void TMlSkinNCLabel::LButtonDown() {
+  if (CaptureMouse) StartWindowDrag();
+  TMlSkinNCCtrlBase::LButtonDown();
+}
+
+namespace {
+UINT EllipsisFlag(TEllipsisPosition position) {
+  switch (position) {
+    case epPathEllipsis: return DT_PATH_ELLIPSIS;
+    case epEndEllipsis: return DT_END_ELLIPSIS;
+    case epWordEllipsis: return DT_WORD_ELLIPSIS;
+    default: return 0;
+  }
+}
+
+// A soft halo of the text: its coverage, blurred by a box of the radius, in the light's colour.
+void PaintGlow(TBitmap32& title, const std::string& text, RECT rect, UINT format, const ui::Font& font,
+               const TMlLightClass& light) {
+  const int radius = std::max(light.BlurRadius, 1);
+  const int w = rect.right - rect.left + 2 * radius, h = rect.bottom - rect.top + 2 * radius;
+  TBitmap32 mask;
+  if (w <= 0 || h <= 0 || !mask.SetSize(w, h)) return;
+  RECT inner{radius, radius, radius + rect.right - rect.left, radius + rect.bottom - rect.top};
+  DrawTextOnBitmap(mask, text, inner, format, font.Handle(), light.Color);
+  std::vector<int> alpha(std::size_t(w) * h), tmp(alpha.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) alpha[std::size_t(y) * w + x] = AlphaOf(mask.Pixel(x, y));
+  const int span = 2 * radius + 1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int sum = 0;
+      for (int k = -radius; k <= radius; ++k) sum += alpha[std::size_t(y) * w + std::clamp(x + k, 0, w - 1)];
+      tmp[std::size_t(y) * w + x] = sum / span;
+    }
+  const TColor32 color = Color32FromColorRef(light.Color);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int sum = 0;
+      for (int k = -radius; k <= radius; ++k) sum += tmp[std::size_t(std::clamp(y + k, 0, h - 1)) * w + x];
+      mask.SetPixel(x, y, WithAlpha(color, std::uint8_t(std::min(255, 2 * sum / span))));
+    }
+  mask.DrawMode = dmBlend;
+  mask.DrawTo(title, rect.left - radius, rect.top - radius);
+}
+}  // namespace
+
+void TMlSkinNCLabel::Paint(TBitmap32& title) {
+  TMlSkinNCCtrlBase::Paint(title);
+  const RECT b = Bounds();
+  UINT format = DT_NOPREFIX | DT_SINGLELINE;
+  RECT r{b.left, b.top, b.right, b.bottom};
+  if (MaxWidth > 0) {
+    r.right = b.left + MaxWidth;
+    format |= EllipsisFlag(EllipsisPosition);
+  } else {
+    format |= DT_NOCLIP;
+  }
+  if (Light.Active) PaintGlow(title, caption_, r, format, font_, Light);
+  DrawTextOnBitmap(title, caption_, r, format, font_.Handle(), font_.Color());
+}
+
+// ---------------------------------------------------------------------------------------------
+TMlSkinNCImage::TMlSkinNCImage(ui::Form& owner) : TMlSkinNCCtrlBase(owner) {
+  Pos.SetXValue(2);
+  Pos.SetYValue(2);
+  Pos.SetSize(0, 0);
+}
+
+void TMlSkinNCImage::SetPicture(const std::string& name) {
+  picture_ = name;
+  image_ = SkinResManager()->GetSkinImage(name);
+  Pos.SetSize(image_ ? image_->Width() : 0, image_ ? image_->Height() : 0);
+}
+
+void TMlSkinNCImage::LButtonDown() {
+  if (CaptureMouse) StartWindowDrag();
+  TMlSkinNCCtrlBase::LButtonDown();
+}
+
+void TMlSkinNCImage::Paint(TBitmap32& title) {
+  TMlSkinNCCtrlBase::Paint(title);
+  if (!image_) return;
+  const RECT b = Bounds();
+  // While maximised the left strip is gone: the image moves left by the width it had.
+  const int shift = FormMaximized() && Skin() ? Skin()->SavedFrameWidth() : 0;
+  image_->DrawTo(title, b.left - shift, b.top);
+}

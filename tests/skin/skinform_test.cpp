@@ -1,0 +1,343 @@
+// The skinned frame as the screen shows it and as the mouse meets it, on a test form skinned
+// with the installer window's settings.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gfx/Bitmap32.h"
+#include "skin/SkinMessages.h"
+#include "tests/skin/SkinTestSupport.h"
+#include "tools/uidriver/UiDriver.h"
+
+namespace {
+using namespace skintest;
+
+unsigned Rgb(TColor32 c) { return c & 0xFFFFFFu; }
+constexpr unsigned kGreenRgb = 0x88CB82;  // 0x82CB88 stored as 0x00BBGGRR
+
+// The frame the installer's settings must give, everything but the caption's glyphs: green, the
+// icon at (2, 5) and the two buttons' normal cells one pixel above the top edge.
+TBitmap32 ExpectedFrame(InstallerLikeForm& f) {
+  TBitmap32 expected(kWidth, kHeight);
+  expected.Clear(Color32FromColorRef(kGreen));
+  SkinResManager()->GetSkinImage("icon")->DrawTo(expected, 2, 5);
+  TBitmap32 cell;
+  EXPECT_TRUE(f.close.Picture.GetNormalCell(&cell));
+  cell.DrawTo(expected, kWidth - 40, -1);
+  EXPECT_TRUE(f.minimize.Picture.GetNormalCell(&cell));
+  cell.DrawTo(expected, kWidth - 68, -1);
+  return expected;
+}
+
+TEST(SkinForm, InstallerSettingsGiveTheFlatGreenFrameWithItsTitleBar) {
+  InstallerLikeForm f;
+  ASSERT_TRUE(f.ShowAndSettle());
+  SetCursorPos(0, 0);
+  SendMessageA(f.Handle(), WM_NCMOUSEMOVE, HTNOWHERE, MAKELPARAM(0, 0));
+  PumpFor(100);
+
+  // Geometry: the buttons touch, the close button ends one pixel short of the right edge, and
+  // both start one pixel above the window.
+  EXPECT_EQ(f.minimize.Bounds().left, kWidth - 68);
+  EXPECT_EQ(f.minimize.Bounds().right, f.close.Bounds().left);
+  EXPECT_EQ(f.close.Bounds().right, kWidth - 1);
+  EXPECT_EQ(f.close.Bounds().top, -1);
+  EXPECT_EQ(f.close.Bounds().bottom - f.close.Bounds().top, 19);
+  EXPECT_EQ(f.minimize.Bounds().right - f.minimize.Bounds().left, 28);
+  RECT client;
+  GetClientRect(f.Handle(), &client);
+  EXPECT_EQ(client.right, kWidth - 4);
+  EXPECT_EQ(client.bottom, kHeight - 27 - 2);
+
+  uidriver::Screenshot shot;
+  ASSERT_TRUE(uidriver::CaptureWindow(f.Handle(), shot));
+  ASSERT_EQ(shot.Width, kWidth);
+  ASSERT_EQ(shot.Height, kHeight);
+  CreateDirectoryA(uidriver::BuildTreePath("artifacts").c_str(), nullptr);
+  EXPECT_TRUE(uidriver::SaveBmp(shot, uidriver::BuildTreePath("artifacts\\skinned_form.bmp")));
+
+  const TBitmap32 expected = ExpectedFrame(f);
+  const RECT caption = f.label.Bounds();
+  int mismatches = 0, greyPixels = 0;
+  unsigned darkest = 0xFFFFFF;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const POINT p{x, y};
+      if (PtInRect(&caption, p)) {
+        const unsigned c = shot.At(x, y);
+        if (c == 0x808080) ++greyPixels;
+        auto sum = [](unsigned v) { return (v & 0xFF) + ((v >> 8) & 0xFF) + ((v >> 16) & 0xFF); };
+        if (sum(c) < sum(darkest)) darkest = c;
+        continue;
+      }
+      if (shot.At(x, y) != Rgb(expected.Pixel(x, y)) && mismatches++ < 5) {
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << shot.At(x, y) << ", expected "
+                      << Rgb(expected.Pixel(x, y));
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  // The caption: grey glyphs at (20, 8).
+  EXPECT_EQ(caption.left, 20);
+  EXPECT_EQ(caption.top, 8);
+  EXPECT_GT(caption.right - caption.left, 20);
+  // Anti-aliased glyphs: their cores are the font's grey, their edges mix with the green.
+  EXPECT_EQ(darkest, 0x808080u);
+  EXPECT_GT(greyPixels, 10);
+
+  // Another window becomes active: the frame does not change.
+  ui::Form other("TVltSkinOtherForm");
+  other.SetBounds(700, 500, 120, 80);
+  other.Show();
+  SetForegroundWindow(other.Handle());
+  SendMessageA(f.Handle(), WM_NCACTIVATE, FALSE, 0);
+  PumpFor(100);
+  uidriver::Screenshot inactive;
+  ASSERT_TRUE(uidriver::CaptureWindow(f.Handle(), inactive));
+  EXPECT_TRUE(inactive.Pixels == shot.Pixels);
+}
+
+TEST(SkinForm, HitTestGivesResizeZonesOnlyToSizeableForms) {
+  InstallerLikeForm single(ui::BorderStyle::Single);
+  InstallerLikeForm sizeable(ui::BorderStyle::Sizeable, 420, 60);
+  ASSERT_TRUE(single.ShowAndSettle());
+  ASSERT_TRUE(sizeable.ShowAndSettle());
+  const int W = kWidth, H = kHeight;
+  struct Case {
+    int x, y;
+    LRESULT single, sizeable;
+  };
+  const Case cases[] = {
+      {0, 0, HTCAPTION, HTTOPLEFT},          {W / 2, 1, HTCAPTION, HTTOP},
+      {W - 1, 0, HTCAPTION, HTTOPRIGHT},     {W - 2, 100, HTNOWHERE, HTRIGHT},
+      {W - 1, H - 1, HTNOWHERE, HTBOTTOMRIGHT}, {W / 2, H - 1, HTNOWHERE, HTBOTTOM},
+      {0, H - 1, HTNOWHERE, HTBOTTOMLEFT},   {1, 100, HTNOWHERE, HTLEFT},
+      {W / 2, 10, HTCAPTION, HTCAPTION},     {W - 30, 10, HTCAPTION, HTCAPTION},  // over the close button
+      {30, 12, HTCAPTION, HTCAPTION},        {W / 2, 26, HTCAPTION, HTCAPTION},
+      {W / 2, 27, HTCLIENT, HTCLIENT},       {W / 2, H - 3, HTCLIENT, HTBOTTOM},
+      {2, 200, HTCLIENT, HTLEFT},            {10, 200, HTCLIENT, HTCLIENT},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SendMessageA(single.Handle(), WM_NCHITTEST, 0, single.ScreenPoint(c.x, c.y)), c.single)
+        << "single at " << c.x << "," << c.y;
+    EXPECT_EQ(SendMessageA(sizeable.Handle(), WM_NCHITTEST, 0, sizeable.ScreenPoint(c.x, c.y)), c.sizeable)
+        << "sizeable at " << c.x << "," << c.y;
+  }
+}
+
+// Presses and releases as the form receives them, without moving the real cursor.
+void Press(InstallerLikeForm& f, int x, int y) {
+  SendMessageA(f.Handle(), WM_NCLBUTTONDOWN, HTCAPTION, f.ScreenPoint(x, y));
+}
+void Release(InstallerLikeForm& f, int x, int y) {
+  SendMessageA(f.Handle(), WM_NCLBUTTONUP, HTCAPTION, f.ScreenPoint(x, y));
+}
+
+TEST(SkinForm, CloseButtonClosesOnReleaseOverItEvenAfterAPressElsewhere) {
+  InstallerLikeForm f;
+  int closes = 0;
+  f.form.OnClose = [&](ui::Form&) { ++closes; };
+  ASSERT_TRUE(f.ShowAndSettle());
+  const int closeX = kWidth - 20, minX = kWidth - 55, y = 8;
+
+  // Pressing alone does nothing.
+  f.MoveTo(closeX, y);
+  EXPECT_TRUE(f.close.Hot());
+  EXPECT_EQ(f.close.State(), 1);
+  Press(f, closeX, y);
+  EXPECT_EQ(f.close.State(), 2);
+  PumpFor(50);
+  EXPECT_EQ(closes, 0);
+  EXPECT_TRUE(IsWindowVisible(f.Handle()));
+
+  // The press begins on the minimise button (no drag starts there), the release comes over the
+  // close button: the form closes and is not minimised.
+  f.MoveTo(minX, y);
+  EXPECT_FALSE(f.close.Hot());
+  EXPECT_TRUE(f.minimize.Hot());
+  Press(f, minX, y);
+  f.MoveTo(closeX, y);
+  Release(f, closeX, y);
+  PumpFor(50);
+  EXPECT_EQ(closes, 1);
+  EXPECT_FALSE(IsWindowVisible(f.Handle()));
+  EXPECT_FALSE(IsIconic(f.Handle()));
+}
+
+BYTE LayeredAlpha(HWND h) {
+  if (!(GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_LAYERED)) return 255;
+  BYTE alpha = 255;
+  DWORD flags = 0;
+  GetLayeredWindowAttributes(h, nullptr, &alpha, &flags);
+  return alpha;
+}
+
+TEST(SkinForm, MinimiseMakesTransparentAndRestoreBringsBackTheSavedAlpha) {
+  struct Case {
+    bool alphaOn;
+    BYTE alphaValue;
+    BYTE restored;
+  };
+  for (const Case& c : {Case{false, 255, 255}, Case{true, 200, 200}, Case{true, 0, 255}}) {
+    InstallerLikeForm f;
+    ASSERT_TRUE(f.ShowAndSettle());
+    f.form.SetAlphaBlendValue(c.alphaValue);
+    f.form.SetAlphaBlend(c.alphaOn);
+    const int minX = kWidth - 55, y = 8;
+    f.MoveTo(minX, y);
+    Press(f, minX, y);
+    EXPECT_FALSE(IsIconic(f.Handle()));
+    Release(f, minX, y);
+    EXPECT_TRUE(IsIconic(f.Handle()));
+    EXPECT_TRUE(GetWindowLongA(f.Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+    EXPECT_EQ(LayeredAlpha(f.Handle()), 0);
+
+    SendMessageA(f.Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(IsIconic(f.Handle()));
+    EXPECT_EQ(f.form.AlphaBlend(), c.alphaOn);
+    EXPECT_EQ(LayeredAlpha(f.Handle()), c.restored) << int(c.alphaValue);
+  }
+}
+
+TEST(SkinForm, DoubleClickOnTheBandMaximisesAndRestoresTheDesignedSize) {
+  InstallerLikeForm f;
+  ASSERT_TRUE(f.ShowAndSettle());
+  RECT designed;
+  GetWindowRect(f.Handle(), &designed);
+
+  // Over a title-bar control a double-click does nothing.
+  f.MoveTo(kWidth - 20, 8);
+  SendMessageA(f.Handle(), WM_NCLBUTTONDBLCLK, HTCAPTION, f.ScreenPoint(kWidth - 20, 8));
+  EXPECT_FALSE(IsZoomed(f.Handle()));
+
+  f.MoveTo(150, 10);
+  SendMessageA(f.Handle(), WM_NCLBUTTONDBLCLK, HTCAPTION, f.ScreenPoint(150, 10));
+  EXPECT_TRUE(IsZoomed(f.Handle()));
+  RECT work, r;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  GetWindowRect(f.Handle(), &r);
+  EXPECT_EQ(r.right - r.left, work.right - work.left);
+  EXPECT_EQ(r.bottom - r.top, work.bottom - work.top);
+  EXPECT_EQ(f.skin.FramWidth, 0);
+
+  f.MoveTo(150, 10);
+  SendMessageA(f.Handle(), WM_NCLBUTTONDBLCLK, HTCAPTION, f.ScreenPoint(150, 10));
+  EXPECT_FALSE(IsZoomed(f.Handle()));
+  GetWindowRect(f.Handle(), &r);
+  EXPECT_TRUE(EqualRect(&r, &designed));
+  EXPECT_EQ(f.skin.FramWidth, 2);
+}
+
+TEST(SkinForm, WindowStaysTransparentUntilTheShowTimer) {
+  InstallerLikeForm f;
+  f.form.Show();
+  EXPECT_TRUE(IsWindowVisible(f.Handle()));
+  EXPECT_TRUE(GetWindowLongA(f.Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+  EXPECT_EQ(LayeredAlpha(f.Handle()), 0);
+  const ULONGLONG shown = GetTickCount64();
+  ASSERT_TRUE(WaitUntil([&] { return !(GetWindowLongA(f.Handle(), GWL_EXSTYLE) & WS_EX_LAYERED); }, 2000));
+  EXPECT_GE(GetTickCount64() - shown, 25u);  // the 30 ms timer, within the tick's granularity
+  EXPECT_FALSE(f.form.AlphaBlend());
+}
+
+TEST(SkinForm, FrameIsRepaintedFiftyMillisecondsAfterAResize) {
+  InstallerLikeForm f;
+  ASSERT_TRUE(f.ShowAndSettle());
+  // Listen in front of the skin for frame paints.
+  std::vector<ULONGLONG> paints;
+  ui::WindowProcedure skinned = f.form.WindowProc;
+  f.form.WindowProc = [&](ui::Message& m) {
+    if (m.Msg == WM_NCPAINT) paints.push_back(GetTickCount64());
+    skinned(m);
+  };
+  // A resize that asks for no painting at all: only the form's own timer repaints the frame.
+  const ULONGLONG resized = GetTickCount64();
+  SetWindowPos(f.Handle(), nullptr, 0, 0, kWidth + 40, kHeight,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+  EXPECT_TRUE(paints.empty());
+  PumpFor(200);
+  ASSERT_FALSE(paints.empty());
+  EXPECT_GE(paints.front() - resized, 40u);
+  f.form.WindowProc = skinned;
+
+  // The repainted frame has the close button at the new right edge.
+  uidriver::Screenshot shot;
+  ASSERT_TRUE(uidriver::CaptureWindow(f.Handle(), shot));
+  TBitmap32 band(kWidth + 40, 27);
+  band.Clear(Color32FromColorRef(kGreen));
+  TBitmap32 cell;
+  ASSERT_TRUE(f.close.Picture.GetNormalCell(&cell));
+  cell.DrawTo(band, kWidth, -1);
+  for (int y = 0; y < 18; ++y) {
+    for (int x = kWidth; x < kWidth + 39; ++x) ASSERT_EQ(shot.At(x, y), Rgb(band.Pixel(x, y))) << x << "," << y;
+  }
+}
+
+TEST(SkinForm, LabelAndImageHandTheirPressToTheSystemAsAWindowDrag) {
+  InstallerLikeForm f;
+  ASSERT_TRUE(f.ShowAndSettle());
+  // Listen in front of the skin and keep the drag itself from starting.
+  int drags = 0;
+  ui::WindowProcedure skinned = f.form.WindowProc;
+  f.form.WindowProc = [&](ui::Message& m) {
+    if (m.Msg == WM_SYSCOMMAND && m.WParam == 0xF012) {
+      ++drags;
+      return;
+    }
+    skinned(m);
+  };
+  f.MoveTo(25, 12);  // the caption
+  EXPECT_TRUE(f.label.Hot());
+  Press(f, 25, 12);
+  EXPECT_EQ(drags, 1);
+  f.MoveTo(5, 10);  // the icon
+  EXPECT_TRUE(f.icon.Hot());
+  EXPECT_FALSE(f.label.Hot());
+  Press(f, 5, 10);
+  EXPECT_EQ(drags, 2);
+  f.form.WindowProc = skinned;
+}
+
+TEST(SkinForm, TitleBarControlsRegisterLateAndLeaveWhenDestroyed) {
+  InstallerLikeForm f;
+  ASSERT_TRUE(f.ShowAndSettle());
+  auto extra = std::make_unique<TMlSkinNCImage>(f.form);
+  extra->SetPicture("MlSkinBtn_close");
+  extra->Pos.SetXValue(100);
+  EXPECT_EQ(f.skin.NCControls().size(), 4u);  // the registration waits in the queue
+  ASSERT_TRUE(WaitUntil([&] { return extra->Registered(); }));
+  EXPECT_EQ(f.skin.NCControls().size(), 5u);
+  EXPECT_EQ(f.skin.NCControls().back(), extra.get());
+  extra.reset();
+  EXPECT_EQ(f.skin.NCControls().size(), 4u);
+  // A registration of a control that died while the message waited is ignored.
+  auto shortLived = std::make_unique<TMlSkinNCImage>(f.form);
+  shortLived.reset();
+  PumpFor(150);
+  EXPECT_EQ(f.skin.NCControls().size(), 4u);
+}
+
+TEST(SkinForm, HotButtonTurnsColdOnlyWhenTheCursorLeavesTheForm) {
+  InstallerLikeForm f;
+  ASSERT_TRUE(f.ShowAndSettle());
+  f.close.Hint = "Close";
+  f.MoveTo(kWidth - 20, 8);
+  EXPECT_TRUE(f.close.Hot());
+  EXPECT_TRUE(f.close.HintShowing());
+  // Into the client area: still hot (the poll only looks for another window under the cursor).
+  RECT r;
+  GetWindowRect(f.Handle(), &r);
+  SetCursorPos(r.left + 150, r.top + 200);
+  PumpFor(250);
+  EXPECT_TRUE(f.close.Hot());
+  // Off the form: the poll cools it and the hint goes.
+  SetCursorPos(r.right + 100, r.bottom + 100);
+  ASSERT_TRUE(WaitUntil([&] { return !f.close.Hot(); }, 1000));
+  EXPECT_FALSE(f.close.HintShowing());
+  EXPECT_EQ(f.close.State(), 0);
+}
+
+}  // namespace
