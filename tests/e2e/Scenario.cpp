@@ -14,11 +14,14 @@ constexpr RECT kProgressBar{80, 180, 253, 197};
 constexpr RECT kInfoLabel{80, 184, 257, 197};
 constexpr POINT kAgreementBox{88, 244};
 
-uidriver::ChildInfo ChildWithBounds(HWND top, const RECT& bounds) {
-  for (const auto& c : uidriver::DescribeChildren(top)) {
-    if (EqualRect(&c.Bounds, &bounds)) return c;
-  }
-  return {};
+bool ChildVisible(HWND top, const RECT& bounds) {
+  HWND child = uidriver::FindChildByBounds(top, bounds);
+  return child && IsWindowVisible(child);
+}
+
+bool ChildEnabled(HWND top, const RECT& bounds) {
+  HWND child = uidriver::FindChildByBounds(top, bounds);
+  return child && IsWindowEnabled(child);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -58,9 +61,9 @@ bool Installer::ClickInstall() {
                            (kInstallButton.top + kInstallButton.bottom) / 2);
 }
 
-bool Installer::InstallEnabled() const { return ChildWithBounds(window_, kInstallButton).Enabled; }
-bool Installer::ProgressVisible() const { return ChildWithBounds(window_, kProgressBar).Visible; }
-bool Installer::InfoVisible() const { return ChildWithBounds(window_, kInfoLabel).Visible; }
+bool Installer::InstallEnabled() const { return ChildEnabled(window_, kInstallButton); }
+bool Installer::ProgressVisible() const { return ChildVisible(window_, kProgressBar); }
+bool Installer::InfoVisible() const { return ChildVisible(window_, kInfoLabel); }
 
 bool Installer::NextBox(uidriver::MessageBoxSeen& box, DWORD timeout_ms) {
   const ULONGLONG deadline = GetTickCount64() + timeout_ms;

@@ -90,8 +90,12 @@ bool ClientStarted() {
 
 TEST(Scenario, InstallsOnWindows7x64AndStartsTheClient) {
   Installer installer;
+  ASSERT_TRUE(installer.Start());
+  ASSERT_TRUE(installer.TickAgreement());
   const ULONGLONG started = GetTickCount64();
-  const uidriver::MessageBoxSeen box = RunUntilFirstBox(installer);
+  ASSERT_TRUE(installer.ClickInstall());
+  uidriver::MessageBoxSeen box;
+  ASSERT_TRUE(installer.NextBox(box, kBoxTimeoutMs));
   const ULONGLONG elapsed = GetTickCount64() - started;
   EXPECT_TRUE(installer.ProgressSeen());
   EXPECT_EQ(RequestedFiles(), SectionFiles({kNormal, kX64, {"Vlt64.inf"}}));
@@ -101,7 +105,7 @@ TEST(Scenario, InstallsOnWindows7x64AndStartsTheClient) {
   // The waits the run prescribes: 3 sections x 500 ms, 2000 ms after the INF, 4 x 500 ms around
   // creating the two services; the services answered at once and the local service on the first poll.
   const ULONGLONG prescribed = 3 * 500 + 2000 + 4 * 500;
-  std::printf("installation: %llu ms from start to the last question; prescribed waits %llu ms; ratio %.2f\n",
+  std::printf("installation: %llu ms from the click to the last question; prescribed waits %llu ms; ratio %.2f\n",
               elapsed, prescribed, static_cast<double>(elapsed) / prescribed);
 }
 
@@ -128,6 +132,42 @@ TEST(Scenario, InstallsOnA32BitMachine) {
   EXPECT_EQ(RequestedFiles(), SectionFiles({kNormal, kX86, {"Vlt32.inf"}}));
   ExpectInstalled("Vlt32.inf", kX86, 0);
   FinishWith(installer, box, IDNO);
+}
+
+TEST(Scenario, ClosingDuringTheDownloadsEndsTheRunWithNothingHalfWritten) {
+  // A product of many small files keeps the downloads going for a while.
+  std::string manifest = "[Info]\r\nVersion=1.20.2.1\r\n[Normal]\r\n";
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "pad" + std::to_string(i) + ".dat";
+    WriteProductFile(name, std::string(1000 + i, static_cast<char>('a' + i % 26)));
+    manifest += name + "=1\r\n";
+  }
+  WriteProductFile("files.txt", manifest);
+  Installer installer;
+  ASSERT_TRUE(installer.Start());
+  ASSERT_TRUE(installer.TickAgreement());
+  ASSERT_TRUE(installer.ClickInstall());
+  const ULONGLONG deadline = GetTickCount64() + 60000;
+  while (!installer.ProgressVisible() && GetTickCount64() < deadline) Sleep(10);
+  ASSERT_TRUE(installer.ProgressVisible());
+  // While the files come: untick and tick the box, click Install, close the window. The window
+  // sees them all after the file it is busy with.
+  ASSERT_TRUE(uidriver::ClickAt(installer.Window(), 88, 244));
+  ASSERT_TRUE(uidriver::ClickAt(installer.Window(), 88, 244));
+  ASSERT_TRUE(installer.ClickInstall());
+  PostMessageA(installer.Window(), WM_CLOSE, 0, 0);
+  DWORD code = 99;
+  ASSERT_TRUE(installer.WaitForExit(20000, code));
+  EXPECT_EQ(code, 0u);
+  // Every file that arrived is whole, and the run went no further than the downloads.
+  const auto requested = RequestedFiles();
+  for (const std::string& name : requested) {
+    EXPECT_EQ(ReadFile(std::string(kInstallDir) + name), ReadFile(ProductFile(name))) << name;
+    EXPECT_FALSE(FileExists(std::string(kInstallDir) + name + ".old")) << name;
+  }
+  EXPECT_EQ(std::count(requested.begin(), requested.end(), std::string("files.txt")), 1) << "a second run started";
+  EXPECT_EQ(ServiceState("VltGuard"), 0u);
+  EXPECT_EQ(ServiceState("VltLocSvc"), 0u);
 }
 
 TEST(Scenario, RefusesWindowsVista) {

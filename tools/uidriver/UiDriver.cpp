@@ -86,6 +86,18 @@ ChildInfo Describe(HWND top, HWND child) {
   return info;
 }
 
+HWND FindChildByBounds(HWND top, const RECT& bounds) {
+  std::vector<HWND> windows;
+  EnumChildWindows(top, &CollectChild, reinterpret_cast<LPARAM>(&windows));
+  for (HWND w : windows) {
+    RECT r;
+    GetWindowRect(w, &r);
+    MapWindowPoints(HWND_DESKTOP, top, reinterpret_cast<POINT*>(&r), 2);
+    if (EqualRect(&r, &bounds)) return w;
+  }
+  return nullptr;
+}
+
 std::vector<ChildInfo> DescribeChildren(HWND top) {
   std::vector<HWND> windows;
   EnumChildWindows(top, &CollectChild, reinterpret_cast<LPARAM>(&windows));

@@ -24,6 +24,9 @@ struct ChildInfo {
 // The innermost visible child window at a point of the top-level window's client area.
 HWND ChildAt(HWND top, int x, int y);
 ChildInfo Describe(HWND top, HWND child);
+// The child window with exactly these bounds (client coordinates of the top-level window), or
+// null. Sends the window nothing, so it answers at once while the program is busy.
+HWND FindChildByBounds(HWND top, const RECT& bounds);
 // Every child window, depth first, in child order.
 std::vector<ChildInfo> DescribeChildren(HWND top);
 
