@@ -22,7 +22,10 @@ test-win32: build-win32
 test: setup
 	@$(MAKE) --no-print-directory test-host test-win32
 
+# The native component server the demo runs against comes from the host build.
 demo: build-win32
+	cmake --preset host
+	cmake --build --preset host --target vlt_component_server
 	bash scripts/demo
 
 clean:
