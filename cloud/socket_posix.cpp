@@ -5,7 +5,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,9 +19,6 @@ namespace {
 int Fd(SocketHandle socket) { return static_cast<int>(socket); }
 
 UniqueSocket NewTcpSocket() {
-  // A peer that resets while we write must give an error, not end the process.
-  static const bool ignoredPipe = [] { return ::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
-  (void)ignoredPipe;
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) ThrowSocketError("socket", errno);
   return UniqueSocket(fd);
@@ -61,6 +57,7 @@ UniqueSocket ConnectTcp(const std::string& host, std::uint16_t port) {
 
 void SendAll(SocketHandle socket, const char* data, std::size_t size) {
   while (size > 0) {
+    // A peer that reset the connection gives an error here, not SIGPIPE.
     const ssize_t sent = ::send(Fd(socket), data, size, MSG_NOSIGNAL);
     if (sent < 0) {
       const int error = errno;

@@ -158,12 +158,9 @@ TEST(HttpClient, RefusedConnectionFails) {
   EXPECT_THROW(client.GetText("http://127.0.0.1:" + std::to_string(closedPort) + "/A"), HttpError);
 }
 
-// Host only: in the sandboxed Wine here, resolving "localhost" waits 60 s on DNS time-outs.
-#ifndef _WIN32
 TEST(HttpClient, HostNamesResolveToIpv4) {
-  HttpClient client;
   ScriptedServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", ScriptedReply::Close}});
+  HttpClient client;
   EXPECT_EQ(client.GetText("http://localhost:" + std::to_string(server.Port()) + "/A"), "ok");
 }
-#endif
 }  // namespace
