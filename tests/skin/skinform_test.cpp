@@ -233,11 +233,11 @@ TEST(SkinForm, DoubleClickOnTheBandMaximisesAndRestoresTheDesignedSize) {
 
 TEST(SkinForm, WindowStaysTransparentUntilTheShowTimer) {
   InstallerLikeForm f;
+  const ULONGLONG shown = GetTickCount64();
   f.form.Show();
   EXPECT_TRUE(IsWindowVisible(f.Handle()));
   EXPECT_TRUE(GetWindowLongA(f.Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
   EXPECT_EQ(LayeredAlpha(f.Handle()), 0);
-  const ULONGLONG shown = GetTickCount64();
   ASSERT_TRUE(WaitUntil([&] { return !(GetWindowLongA(f.Handle(), GWL_EXSTYLE) & WS_EX_LAYERED); }, 2000));
   EXPECT_GE(GetTickCount64() - shown, 25u);  // the 30 ms timer, within the tick's granularity
   EXPECT_FALSE(f.form.AlphaBlend());
@@ -338,6 +338,98 @@ TEST(SkinForm, HotButtonTurnsColdOnlyWhenTheCursorLeavesTheForm) {
   ASSERT_TRUE(WaitUntil([&] { return !f.close.Hot(); }, 1000));
   EXPECT_FALSE(f.close.HintShowing());
   EXPECT_EQ(f.close.State(), 0);
+}
+
+TEST(SkinForm, MaximiseButtonSwitchesItsPictureAndCommand) {
+  InstallerLikeForm f;
+  TMlSkinSystemButton maximize(f.form);
+  maximize.Pos.SetUseDefault(false);
+  maximize.SetKind(bkMaximize);
+  maximize.Pos.SetXValue(96);
+  EXPECT_EQ(maximize.Picture.Image(), "MlSkinBtn_max");
+  ASSERT_TRUE(f.ShowAndSettle());
+  ASSERT_TRUE(WaitUntil([&] { return maximize.Registered(); }));
+  const int x = kWidth - 96 + 10, y = 8;
+  f.MoveTo(x, y);
+  Press(f, x, y);
+  Release(f, x, y);
+  EXPECT_TRUE(IsZoomed(f.Handle()));
+  EXPECT_EQ(maximize.Picture.Image(), "MlSkinBtn_restore");  // chosen when the frame is painted
+
+  RECT r;
+  GetWindowRect(f.Handle(), &r);
+  const int W = r.right - r.left;
+  f.MoveTo(W - 96 + 10, y);
+  ASSERT_TRUE(maximize.Hot());
+  Press(f, W - 96 + 10, y);
+  Release(f, W - 96 + 10, y);
+  EXPECT_FALSE(IsZoomed(f.Handle()));
+  EXPECT_EQ(maximize.Picture.Image(), "MlSkinBtn_max");
+}
+
+TEST(SkinForm, TitleBarButtonsToggleKeepTheirGroupAndClick) {
+  InstallerLikeForm f;
+  TMlSkinNCButton first(f.form), second(f.form), toggle(f.form);
+  int clicks = 0;
+  struct Placed {
+    TMlSkinNCButton* button;
+    int x;
+  };
+  for (Placed p : {Placed{&first, 120}, Placed{&second, 150}, Placed{&toggle, 180}}) {
+    p.button->Picture.SetImage("MlSkinBtn_mini");
+    p.button->Pos.SetXValue(p.x);
+    p.button->Pos.SetYValue(2);
+    p.button->OnClick = [&](TMlSkinNCCtrlBase*) { ++clicks; };
+  }
+  first.GroupIndex = second.GroupIndex = 1;
+  toggle.AllowAllUp = true;
+  ASSERT_TRUE(f.ShowAndSettle());
+  ASSERT_TRUE(WaitUntil([&] { return first.Registered() && second.Registered() && toggle.Registered(); }));
+  EXPECT_EQ(first.Width(), 28);  // the picture's cell size
+  EXPECT_EQ(first.Height(), 19);
+
+  auto click = [&](int x) {
+    f.MoveTo(x, 8);
+    Press(f, x, 8);
+    Release(f, x, 8);
+  };
+  click(125);
+  EXPECT_TRUE(first.Down());
+  click(155);
+  EXPECT_TRUE(second.Down());
+  EXPECT_FALSE(first.Down());  // released by its group
+  click(185);
+  EXPECT_TRUE(toggle.Down());
+  click(185);
+  EXPECT_FALSE(toggle.Down());
+  EXPECT_EQ(clicks, 4);
+
+  first.SetEnabled(false);
+  click(125);
+  EXPECT_FALSE(first.Down());
+  EXPECT_EQ(clicks, 4);
+}
+
+TEST(SkinForm, CaptionGlowsOnlyWhenItsLightIsOn) {
+  InstallerLikeForm f;
+  f.label.SetCaption("Glow");
+  f.label.Light.Color = RGB(255, 255, 255);
+  f.label.Light.BlurRadius = 3;
+  auto paint = [&](bool light) {
+    f.label.Light.Active = light;
+    TBitmap32 title(200, 27);
+    title.Clear(Color32FromColorRef(kGreen));
+    f.label.Paint(title);
+    return title;
+  };
+  const TBitmap32 plain = paint(false), glowing = paint(true);
+  // Left of the first glyph, inside the blur radius: green without light, lighter with it.
+  const RECT b = f.label.Bounds();
+  const int y = (b.top + b.bottom) / 2;
+  EXPECT_EQ(plain.Pixel(b.left - 2, y), Color32FromColorRef(kGreen));
+  EXPECT_GT(RedOf(glowing.Pixel(b.left - 1, y)), RedOf(plain.Pixel(b.left - 1, y)));
+  // Far from the text nothing changes.
+  EXPECT_EQ(glowing.Pixel(190, 1), plain.Pixel(190, 1));
 }
 
 }  // namespace
