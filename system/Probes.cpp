@@ -10,6 +10,13 @@
 #include "system/Handles.h"
 #include "system/Registry.h"
 
+// The structure sizes Windows expects in their size fields.
+static_assert(sizeof(OSVERSIONINFOA) == 148);
+static_assert(sizeof(RTL_OSVERSIONINFOW) == 276);
+static_assert(sizeof(SYSTEM_INFO) == 36);
+static_assert(sizeof(PROCESSENTRY32) == 296);
+static_assert(sizeof(TOKEN_PRIVILEGES) == 16);
+
 namespace {
 
 WindowsVersionNumbers ReadWindowsVersion() {

@@ -33,12 +33,21 @@ bool IsRunning(const UniqueScHandle& service) {
   return QueryServiceStatus(service.get(), &status) && status.dwCurrentState == SERVICE_RUNNING;
 }
 
-// The system folder (the native one while the WoW64 redirection is off) and the program in it.
+// The program in the system folder (the native one while the WoW64 redirection is off), ready
+// for the head of a command line; empty when the folder is unknown, and then nothing is run.
 std::string SystemProgram(const char* program) {
   char folder[MAX_PATH + 1] = {};
   const UINT length = GetSystemDirectoryA(folder, sizeof folder);
-  if (length == 0 || length >= sizeof folder) return program;
+  if (length == 0 || length >= sizeof folder) return {};
   return CommandLinePath(std::string(folder) + "\\" + program);
+}
+
+// WinExec, unless the program could not be named; 0 (no program started) then.
+UINT RunSystemProgram(const char* program, const std::string& arguments, UINT show) {
+  const std::string path = SystemProgram(program);
+  if (path.empty()) return 0;
+  const std::string command = path + arguments;
+  return WinExec(command.c_str(), show);
 }
 
 bool StartedByWinExec(UINT result) { return result > kWinExecLastError; }
@@ -59,8 +68,7 @@ bool ServiceExists(const std::string& serviceName) {
 bool InstallDriverInf(const std::string& infPath) {
   if (ServiceExists(kDriverServiceName)) return true;
   // The INF path follows unquoted: InstallHinfSection takes the rest of the line as the path.
-  const std::string command = SystemProgram(kInfProgram) + kInfArguments + infPath;
-  const UINT result = WinExec(command.c_str(), SW_SHOW);
+  const UINT result = RunSystemProgram(kInfProgram, kInfArguments + infPath, SW_SHOW);
   Sleep(kPauseAfterInfCommandMs);
   return StartedByWinExec(result);
 }
@@ -103,7 +111,5 @@ bool StopServiceIfRunning(const std::string& serviceName) {
 }
 
 void RegisterServerDll(const std::string& dllPath) {
-  const std::string command =
-      SystemProgram(kRegistrationProgram) + kRegistrationArguments + '"' + dllPath + '"';
-  WinExec(command.c_str(), SW_SHOWNORMAL);
+  RunSystemProgram(kRegistrationProgram, kRegistrationArguments + ('"' + dllPath + '"'), SW_SHOWNORMAL);
 }
