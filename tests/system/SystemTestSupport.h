@@ -117,6 +117,12 @@ inline bool CreateServiceDirectly(const std::string& name, const std::string& pr
   return static_cast<bool>(service);
 }
 
+inline bool DeleteServiceDirectly(const std::string& name) {
+  UniqueScHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+  UniqueScHandle service(manager ? OpenServiceA(manager.get(), name.c_str(), DELETE) : nullptr);
+  return service && DeleteService(service.get());
+}
+
 // Starts the service with the given arguments; whether Windows accepted the request.
 inline bool StartServiceDirectly(const std::string& name, int argc = 0, const char** argv = nullptr) {
   UniqueScHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));

@@ -2,6 +2,7 @@
 // manager and Setup API. Runs in a scratch prefix: it creates services.
 #include <gtest/gtest.h>
 
+#include "system/Probes.h"
 #include "system/Services.h"
 #include "tests/system/SystemTestSupport.h"
 
@@ -161,6 +162,36 @@ TEST(DriverPackage, InfCreatesTheServiceThenAPresentServiceRunsNothing) {
   EXPECT_TRUE(InstallDriverInf("C:\\no such\\package.inf"));
   Sleep(3000);  // the INF, had it been started, would have left its mark by now
   EXPECT_FALSE(markPresent());
+  EXPECT_TRUE(StopServiceIfRunning("VltGuard"));
+  EXPECT_TRUE(WaitForServiceState("VltGuard", SERVICE_STOPPED));
+}
+
+TEST(DriverPackage, NativeSetupApiRunsWhileRedirectionIsOff) {
+  // As the installer does on a 64-bit machine: the system folder is then the native one.
+  const std::string kMarkKey = "SOFTWARE\\VltTestPieces";
+  const std::string package = "C:\\VltTest\\native package";
+  CopyInto(TestPiece("VltGuard.exe"), package, "VltGuard.exe");
+  const std::string inf = CopyInto(TestPiece("VltGuard.inf"), package, "VltGuard.inf");
+  if (ServiceExists("VltGuard")) {
+    StopServiceIfRunning("VltGuard");
+    ASSERT_TRUE(WaitForServiceState("VltGuard", SERVICE_STOPPED));
+    ASSERT_TRUE(DeleteServiceDirectly("VltGuard"));
+    ASSERT_TRUE(WaitUntil([] { return !ServiceExists("VltGuard"); }, 10000));
+  }
+  DeleteRegistryValue(HKEY_LOCAL_MACHINE, kMarkKey, "GuardInf", KEY_WOW64_32KEY);
+  DeleteRegistryValue(HKEY_LOCAL_MACHINE, kMarkKey, "GuardInf", KEY_WOW64_64KEY);
+
+  ASSERT_TRUE(DisableFsRedirection());
+  const bool result = InstallDriverInf(inf);
+  ASSERT_TRUE(RevertFsRedirection());
+  EXPECT_TRUE(result);
+  EXPECT_TRUE(WaitUntil([] { return ServiceExists("VltGuard"); }, 15000));
+  // The mark in the 64-bit view shows that the native Setup API ran the INF.
+  EXPECT_TRUE(WaitUntil([&] { return RegistryValueExists(HKEY_LOCAL_MACHINE, kMarkKey, "GuardInf", KEY_WOW64_64KEY); },
+                        5000));
+  EXPECT_FALSE(RegistryValueExists(HKEY_LOCAL_MACHINE, kMarkKey, "GuardInf", KEY_WOW64_32KEY));
+  EXPECT_TRUE(StartServiceIfStopped("VltGuard"));
+  EXPECT_TRUE(WaitForServiceState("VltGuard", SERVICE_RUNNING));
   EXPECT_TRUE(StopServiceIfRunning("VltGuard"));
   EXPECT_TRUE(WaitForServiceState("VltGuard", SERVICE_STOPPED));
 }
