@@ -70,6 +70,8 @@ bool Installer::NextBox(uidriver::MessageBoxSeen& box, DWORD timeout_ms) {
   while (GetTickCount64() < deadline) {
     if (uidriver::WaitForMessageBox(process_.Id(), 50, box)) return true;
     if (IsWindow(window_) && ProgressVisible()) progress_seen_ = true;
+    if (!info_seen_at_ && IsWindow(window_) && InfoVisible()) info_seen_at_ = GetTickCount64();
+    if (!report_seen_at_ && !Reports().empty()) report_seen_at_ = GetTickCount64();
     DWORD code;
     if (process_.WaitForExit(0, code)) return false;
   }

@@ -42,11 +42,17 @@ class Installer {
   bool Answer(const uidriver::MessageBoxSeen& box, int button) { return uidriver::AnswerMessageBox(box, button); }
   bool WaitForExit(DWORD timeout_ms, DWORD& code) const { return process_.WaitForExit(timeout_ms, code); }
   bool ProgressSeen() const { return progress_seen_; }
+  // When NextBox first saw the installing label and the report at the server (tick counts; 0
+  // when not seen).
+  ULONGLONG InfoSeenAt() const { return info_seen_at_; }
+  ULONGLONG ReportSeenAt() const { return report_seen_at_; }
 
  private:
   uidriver::ChildProcess process_;
   HWND window_ = nullptr;
   bool progress_seen_ = false;
+  ULONGLONG info_seen_at_ = 0;
+  ULONGLONG report_seen_at_ = 0;
 };
 
 // The scenario folder that the runner prepared (VLT_E2E_DIR): product/, requests.log, reports.log.

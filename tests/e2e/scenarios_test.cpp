@@ -107,6 +107,13 @@ TEST(Scenario, InstallsOnWindows7x64AndStartsTheClient) {
   const ULONGLONG prescribed = 3 * 500 + 2000 + 4 * 500;
   std::printf("installation: %llu ms from the click to the last question; prescribed waits %llu ms; ratio %.2f\n",
               elapsed, prescribed, static_cast<double>(elapsed) / prescribed);
+  if (installer.InfoSeenAt() && installer.ReportSeenAt()) {
+    std::printf("  downloads (click to the installing label): %llu ms, prescribed 1500\n"
+                "  Windows steps (to the report): %llu ms, prescribed 4000\n"
+                "  local-service poll, shell restart (to the question): %llu ms, prescribed 0\n",
+                installer.InfoSeenAt() - started, installer.ReportSeenAt() - installer.InfoSeenAt(),
+                started + elapsed - installer.ReportSeenAt());
+  }
 }
 
 TEST(Scenario, InstallsAndLeavesTheClientAloneOnNo) {
