@@ -9,7 +9,7 @@ namespace {
 constexpr DWORD kPauseAroundServiceCreationMs = 500;
 constexpr DWORD kPauseAfterInfCommandMs = 2000;
 // WinExec returns a value above 31 when the program was started.
-constexpr UINT kWinExecLastError = 31;
+constexpr UINT kWinExecHighestError = 31;
 
 constexpr char kDriverServiceName[] = "VltGuard";
 // The programs are named by their full path in the system folder: found through the program
@@ -50,7 +50,7 @@ UINT RunSystemProgram(const char* program, const std::string& arguments, UINT sh
   return WinExec(command.c_str(), show);
 }
 
-bool StartedByWinExec(UINT result) { return result > kWinExecLastError; }
+bool StartedByWinExec(UINT result) { return result > kWinExecHighestError; }
 
 }  // namespace
 
