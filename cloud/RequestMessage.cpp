@@ -87,6 +87,7 @@ std::string ListMD5Hex(const RequestLines& lines) {
 
 std::string ScrambleTextFrom(std::uint8_t start, std::string_view text, std::string_view key) {
   if (IsBlankText(text)) return {};
+  if (key.empty()) throw std::invalid_argument("ScrambleText needs a key");
   std::string out;
   out.reserve(2 + 2 * text.size());
   AppendHexByte(out, start);
@@ -105,6 +106,7 @@ std::string ScrambleTextFrom(std::uint8_t start, std::string_view text, std::str
 std::string ScrambleText(std::string_view text, std::string_view key, bool scramble) {
   if (IsBlankText(text)) return {};
   if (scramble) return ScrambleTextFrom(NextStartValue(), text, key);
+  if (key.empty()) throw std::invalid_argument("ScrambleText needs a key");
   return Unscramble(text, key);
 }
 
