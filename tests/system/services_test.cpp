@@ -110,10 +110,20 @@ TEST(Services, StartingServiceRefusesASecondStart) {
 
 TEST(Services, ProgramPathWithSpacesIsQuotedAndRuns) {
   const std::string program = ServiceProgramCopy("C:\\Vlt Test\\service dir", "VltSpacedSvc");
+  // A program planted where an unquoted path is cut at its first space. For a service stored
+  // with the unquoted path, Wine's service manager starts the planted one, as Windows does.
+  const std::string planted = ServiceProgramCopy("C:", "Vlt");
+  ASSERT_TRUE(CreateServiceDirectly("VltUnquotedSvc", program));
+  ASSERT_TRUE(StartServiceDirectly("VltUnquotedSvc"));
+  ASSERT_TRUE(WaitUntil([&] { return StartsLogged(planted) == 1; }, 10000));
+  EXPECT_TRUE(StopServiceIfRunning("VltUnquotedSvc"));
+  EXPECT_TRUE(WaitForServiceState("VltUnquotedSvc", SERVICE_STOPPED));
+
   ASSERT_TRUE(CreateAndStartService("VltSpacedSvc", "VltSpacedSvc", program));
   EXPECT_EQ(ServiceBinaryPath("VltSpacedSvc"), '"' + program + '"');
   ASSERT_TRUE(WaitForServiceState("VltSpacedSvc", SERVICE_RUNNING));
   EXPECT_EQ(StartsLogged(program), 1);
+  EXPECT_EQ(StartsLogged(planted), 1);  // the unquoted service's start only
   EXPECT_TRUE(StopServiceIfRunning("VltSpacedSvc"));
   EXPECT_TRUE(WaitForServiceState("VltSpacedSvc", SERVICE_STOPPED));
 }
