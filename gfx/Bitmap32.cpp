@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -122,6 +123,32 @@ TBitmap32::TBitmap32(const TBitmap32& other)
       width_(other.width_),
       height_(other.height_),
       pixels_(other.pixels_) {}
+
+TBitmap32::TBitmap32(TBitmap32&& other) noexcept
+    : DrawMode(other.DrawMode),
+      CombineMode(other.CombineMode),
+      WrapMode(other.WrapMode),
+      MasterAlpha(other.MasterAlpha),
+      OuterColor(other.OuterColor),
+      Resampler(other.Resampler),
+      OnChange(std::move(other.OnChange)),
+      width_(std::exchange(other.width_, 0)),
+      height_(std::exchange(other.height_, 0)),
+      pixels_(std::move(other.pixels_)) {
+  other.pixels_.clear();
+}
+
+TBitmap32& TBitmap32::operator=(TBitmap32&& other) noexcept {
+  if (this == &other) return *this;
+  AssignDrawingProperties(other);
+  width_ = std::exchange(other.width_, 0);
+  height_ = std::exchange(other.height_, 0);
+  pixels_ = std::move(other.pixels_);
+  other.pixels_.clear();
+  // The target keeps its own change handler; the pixels changed under it.
+  Changed();
+  return *this;
+}
 
 TBitmap32& TBitmap32::operator=(const TBitmap32& other) {
   if (this != &other) Assign(other);

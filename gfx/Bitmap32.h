@@ -87,8 +87,9 @@ class TBitmap32 {
   // Copies pixels and drawing properties; the copy has no change handler of its own.
   TBitmap32(const TBitmap32& other);
   TBitmap32& operator=(const TBitmap32& other);
-  TBitmap32(TBitmap32&&) = default;
-  TBitmap32& operator=(TBitmap32&&) = default;
+  // Moving leaves the source empty (0 x 0), never a size without pixels.
+  TBitmap32(TBitmap32&& other) noexcept;
+  TBitmap32& operator=(TBitmap32&& other) noexcept;
   ~TBitmap32() = default;
 
   // Pixels and drawing properties of another image (the change handler stays); one notice.

@@ -211,3 +211,20 @@ TEST(Slicing, NineSliceKeepsCornersAndStretchesTheMiddle) {
   EXPECT_EQ(wide.Pixel(18, 0) & 0xFF, 4u);
   EXPECT_EQ(wide.Pixel(19, 2) & 0xFF, 5u);
 }
+
+TEST(Drawing, MovedFromBitmapIsEmpty) {
+  TBitmap32 a(4, 3);
+  a.Clear(0xFF010203);
+  TBitmap32 b(std::move(a));
+  EXPECT_EQ(b.Width(), 4);
+  EXPECT_EQ(b.Pixel(3, 2), 0xFF010203u);
+  EXPECT_TRUE(a.Empty());  // NOLINT(bugprone-use-after-move): the state after a move is the point
+  EXPECT_EQ(a.Width(), 0);
+  TBitmap32 c;
+  int notices = 0;
+  c.OnChange = [&](TBitmap32&) { ++notices; };
+  c = std::move(b);
+  EXPECT_EQ(c.Height(), 3);
+  EXPECT_TRUE(b.Empty());  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(notices, 1);
+}
