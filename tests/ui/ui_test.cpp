@@ -1,10 +1,18 @@
-// The window framework's pieces that other modules lean on: shared timers, form translucency.
+// The window framework's pieces that other modules lean on: shared timers, form translucency,
+// the default error report, window-procedure hooks and tab order.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <memory>
 
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "ui/Application.h"
 #include "ui/Form.h"
+#include "ui/StdControls.h"
 #include "ui/Timer.h"
 
 namespace {
@@ -78,6 +86,126 @@ TEST(Form, AlphaBlendMakesTheWindowLayeredWithItsValue) {
   EXPECT_EQ(alpha, 200);
   form.SetAlphaBlend(false);
   EXPECT_FALSE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_LAYERED);
+}
+
+TEST(ErrorReport, AddsAFullStopOnlyAfterCharactersThatSortAfterIt) {
+  struct Case { const char* message; const char* shown; };
+  const Case cases[] = {
+      {"Cannot create file", "Cannot create file."},
+      {"Done.", "Done."},
+      {"Stop!", "Stop!"},          // "!" sorts before "."
+      {"trailing space ", "trailing space "},
+      {"", ""},
+      {"\xCA\xA7\xB0\xDC", "\xCA\xA7\xB0\xDC."},  // GBK text: its bytes sort after "."
+  };
+  for (const Case& c : cases) EXPECT_EQ(ui::ErrorReportText(c.message), c.shown) << c.message;
+}
+
+// An error that escapes a handler is shown as a message box with the title as caption; the
+// window goes on working.
+TEST(ErrorReport, ShowsWhatEscapesAHandlerAndTheProgramGoesOn) {
+  ui::SetApplicationTitle("Report test");
+  ui::Form form("TVltReportTestForm");
+  form.SetBounds(10, 10, 200, 120);
+  ui::Button button(&form);
+  button.SetBounds(10, 10, 80, 24);
+  int clicks = 0;
+  button.OnClick = [&](ui::Control&) {
+    ++clicks;
+    throw std::runtime_error("Unable to write to C:\\x");
+  };
+  form.Show();
+
+  std::string caption, text;
+  std::atomic<bool> answered{false};
+  const DWORD thread_id = GetCurrentThreadId();
+  std::thread answerer([&] {
+    for (int i = 0; i < 500 && !answered; ++i) {
+      HWND box = FindWindowA("#32770", nullptr);
+      DWORD owner_thread = box ? GetWindowThreadProcessId(box, nullptr) : 0;
+      if (box && owner_thread == thread_id) {
+        char buffer[256] = {};
+        GetWindowTextA(box, buffer, sizeof(buffer));
+        caption = buffer;
+        GetDlgItemTextA(box, 0xFFFF, buffer, sizeof(buffer));
+        text = buffer;
+        PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+        answered = true;
+      }
+      Sleep(10);
+    }
+  });
+  SendMessageA(button.Handle(), BM_CLICK, 0, 0);  // runs the handler; the box is modal inside
+  answerer.join();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(caption, "Report test");
+  EXPECT_EQ(text, "Unable to write to C:\\x.");
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(IsWindow(form.Handle()));
+}
+
+TEST(WindowProcHook, SeesMessagesFirstAndPassesThemOnThroughTheSavedProcedure) {
+  ui::Form form("TVltHookTestForm");
+  form.SetBounds(10, 10, 200, 120);
+  std::vector<UINT> seen;
+  ui::WindowProcedure saved = form.WindowProc;
+  form.WindowProc = [&](ui::Message& m) {
+    if (m.Msg == WM_APP + 7) seen.push_back(m.Msg);
+    if (m.Msg == WM_APP + 8) {
+      m.Result = 42;  // handled here, never reaches the form
+      return;
+    }
+    saved(m);
+  };
+  form.Handle();
+  EXPECT_EQ(SendMessageA(form.Handle(), WM_APP + 8, 0, 0), 42);
+  SendMessageA(form.Handle(), WM_APP + 7, 0, 0);
+  EXPECT_EQ(seen, std::vector<UINT>{WM_APP + 7});
+  // Default processing still happens behind the hook.
+  EXPECT_TRUE(SetWindowTextA(form.Handle(), "hooked"));
+  char text[32] = {};
+  GetWindowTextA(form.Handle(), text, sizeof(text));
+  EXPECT_STREQ(text, "hooked");
+}
+
+TEST(TabOrder, TabMovesTheFocusBetweenTabStopsInTheirOrder) {
+  ui::Form form("TVltTabTestForm");
+  form.SetBounds(10, 10, 300, 200);
+  ui::Button last(&form), first(&form), middle(&form);
+  ui::Label not_a_stop(&form);
+  last.SetTabOrder(8);
+  first.SetTabOrder(1);
+  middle.SetTabOrder(3);
+  last.SetBounds(10, 10, 60, 20);
+  first.SetBounds(10, 40, 60, 20);
+  middle.SetBounds(10, 70, 60, 20);
+  not_a_stop.SetBounds(10, 100, 60, 20);
+  form.Show();
+  first.SetFocus();
+  auto tab = [&](bool shift) {
+    MSG msg{};
+    msg.hwnd = GetFocus();
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_TAB;
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    EXPECT_TRUE(ui::HandleTabKey(msg));
+  };
+  tab(false);
+  EXPECT_TRUE(middle.Focused());
+  tab(false);
+  EXPECT_TRUE(last.Focused());
+  tab(false);
+  EXPECT_TRUE(first.Focused());
+  tab(true);
+  EXPECT_TRUE(last.Focused());
+  // A disabled control is passed over.
+  middle.SetEnabled(false);
+  first.SetFocus();
+  tab(false);
+  EXPECT_TRUE(last.Focused());
 }
 
 }  // namespace
