@@ -56,12 +56,13 @@ bool ClearBackupSlot(const std::string& backup) {
 }
 
 std::string SystemErrorText(DWORD error) {
-  char* text = nullptr;
+  HLOCAL text = nullptr;
   const DWORD length = ::FormatMessageA(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
       reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string result = length > 0 ? std::string(text, length) : "System error " + std::to_string(error);
-  ::LocalFree(text);
+  const UniqueLocal owner(text);
+  std::string result = length > 0 ? std::string(static_cast<const char*>(text), length)
+                                  : "System error " + std::to_string(error);
   while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' ')) result.pop_back();
   return result;
 }
