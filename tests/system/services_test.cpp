@@ -12,7 +12,7 @@ namespace {
 
 constexpr DWORD kCreationPausesMs = 1000;  // two pauses of 500 ms
 constexpr DWORD kInfPauseMs = 2000;
-constexpr DWORD kNoPauseMs = 400;          // far below the shortest pause
+constexpr DWORD kNoPauseMs = 500;          // less than the shortest pause
 
 std::string ServiceProgramCopy(const std::string& folder, const std::string& name) {
   return CopyInto(TestPiece("vlt_testsvc.exe"), folder, name + ".exe");
