@@ -98,6 +98,25 @@ TEST(SkinForm, InstallerSettingsGiveTheFlatGreenFrameWithItsTitleBar) {
   uidriver::Screenshot inactive;
   ASSERT_TRUE(uidriver::CaptureWindow(f.Handle(), inactive));
   EXPECT_TRUE(inactive.Pixels == shot.Pixels);
+
+  // With the flat frame, frame colour settings change nothing on screen; without it, lines show.
+  f.skin.KeepFrameColor = true;
+  f.skin.FrameColor = RGB(255, 0, 0);
+  f.skin.DoubleFrame = true;
+  SendMessageA(f.Handle(), kMsgRebuildColors, 0, 0);
+  PumpFor(100);
+  uidriver::Screenshot flat;
+  ASSERT_TRUE(uidriver::CaptureWindow(f.Handle(), flat));
+  EXPECT_TRUE(flat.Pixels == shot.Pixels);
+  f.skin.FlatFrame = false;
+  SendMessageA(f.Handle(), kMsgRebuildColors, 0, 0);
+  PumpFor(100);
+  uidriver::Screenshot framed;
+  ASSERT_TRUE(uidriver::CaptureWindow(f.Handle(), framed));
+  EXPECT_EQ(framed.At(0, 100), 0xFF0000u);         // outer line of the left strip
+  EXPECT_EQ(framed.At(kWidth - 1, 100), 0xFF0000u);
+  EXPECT_EQ(framed.At(100, kHeight - 1), 0xFF0000u);
+  EXPECT_EQ(framed.At(100, 0), kGreenRgb);          // KeepTitlerColor: no line over the band
 }
 
 TEST(SkinForm, HitTestGivesResizeZonesOnlyToSizeableForms) {
