@@ -228,3 +228,19 @@ TEST(Drawing, MovedFromBitmapIsEmpty) {
   EXPECT_TRUE(b.Empty());  // NOLINT(bugprone-use-after-move)
   EXPECT_EQ(notices, 1);
 }
+
+TEST(Drawing, BlendedFillAndBlendedStretch) {
+  TBitmap32 b = Filled(4, 1, 0xFF0000FF);
+  b.MasterAlpha = 128;
+  b.FillRectBlend({1, 0, 3, 1}, 0xFFFF0000);  // opaque red at half strength over blue
+  EXPECT_EQ(b.Pixel(0, 0), 0xFF0000FFu);
+  EXPECT_EQ(b.Pixel(1, 0), 0xFF80007Fu);
+  EXPECT_EQ(b.Pixel(3, 0), 0xFF0000FFu);
+
+  // A blend image stretched onto an opaque one composites every target pixel.
+  TBitmap32 src = Filled(1, 1, 0x80FFFFFF, dmBlend);
+  TBitmap32 dst = Filled(3, 2, 0xFF000000);
+  src.StretchTo(dst, {0, 0, 3, 2});
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(dst.Pixel(x, y), 0xFF808080u);
+}
