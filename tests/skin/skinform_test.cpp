@@ -11,6 +11,7 @@
 #include "skin/SkinMessages.h"
 #include "tests/skin/SkinTestSupport.h"
 #include "tools/uidriver/UiDriver.h"
+#include "ui/Application.h"
 
 namespace {
 using namespace skintest;
@@ -449,6 +450,44 @@ TEST(SkinForm, CaptionGlowsOnlyWhenItsLightIsOn) {
   EXPECT_GT(RedOf(glowing.Pixel(b.left - 1, y)), RedOf(plain.Pixel(b.left - 1, y)));
   // Far from the text nothing changes.
   EXPECT_EQ(glowing.Pixel(190, 1), plain.Pixel(190, 1));
+}
+
+TEST(SkinForm, PostedPressAndReleaseReachTheButtonInTheirOrder) {
+  InstallerLikeForm f;
+  TMlSkinNCButton button(f.form);
+  button.Picture.SetImage("MlSkinBtn_mini");
+  button.Pos.SetXValue(120);
+  button.Pos.SetYValue(2);
+  std::string order;
+  button.OnLMouseDown = [&](TMlSkinNCCtrlBase*) { order += "down "; };
+  button.OnLMouseUp = [&](TMlSkinNCCtrlBase*) { order += "up "; };
+  ASSERT_TRUE(f.ShowAndSettle());
+  ASSERT_TRUE(WaitUntil([&] { return button.Registered(); }));
+  f.MoveTo(125, 8);
+  PostMessageA(f.Handle(), WM_NCLBUTTONDOWN, HTCAPTION, f.ScreenPoint(125, 8));
+  PostMessageA(f.Handle(), WM_NCLBUTTONUP, HTCAPTION, f.ScreenPoint(125, 8));
+  PumpFor(50);
+  EXPECT_EQ(order, "down up ");
+  EXPECT_EQ(button.State(), 1);  // hot again after the click, not left pressed
+}
+
+TEST(SkinForm, TaskbarOptionsChangeTheWindowKindWhenAMainFormExists) {
+  ui::Form main("TVltSkinMainTestForm");
+  main.SetBounds(0, 0, 50, 50);
+  ui::SetMainForm(&main);
+  InstallerLikeForm own;
+  own.skin.Options.MinimizeToTaskbar = true;
+  InstallerLikeForm hidden(ui::BorderStyle::Single, 420, 60);
+  hidden.skin.Options.HideInTaskbar = true;
+  ASSERT_TRUE(own.ShowAndSettle());
+  ASSERT_TRUE(hidden.ShowAndSettle());
+  EXPECT_TRUE(GetWindowLongA(own.Handle(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+  const LONG ex = GetWindowLongA(hidden.Handle(), GWL_EXSTYLE);
+  EXPECT_TRUE(ex & WS_EX_TOOLWINDOW);
+  EXPECT_FALSE(ex & WS_EX_APPWINDOW);
+  // The system menu goes from every skinned window: the frame has no place for it.
+  EXPECT_FALSE(GetWindowLongA(own.Handle(), GWL_STYLE) & WS_SYSMENU);
+  ui::SetMainForm(nullptr);
 }
 
 }  // namespace
