@@ -369,8 +369,8 @@ TMlSkinNCLabel::TMlSkinNCLabel(ui::Form& owner) : TMlSkinNCCtrlBase(owner) {
   Pos.SetXValue(5);
   Pos.SetYValue(5);
   font_.OnChange = [this] { MeasureText(); };
-  SetCaption(owner.Text().empty() ? std::string("NCLabel") : owner.Text());
-  MeasureText();
+  // Every owner here is a form, so the default caption is the form's.
+  SetCaption(owner.Text());
 }
 
 void TMlSkinNCLabel::SetCaption(const std::string& caption) {
@@ -389,15 +389,6 @@ void TMlSkinNCLabel::LButtonDown() {
 }
 
 namespace {
-UINT EllipsisFlag(TEllipsisPosition position) {
-  switch (position) {
-    case epPathEllipsis: return DT_PATH_ELLIPSIS;
-    case epEndEllipsis: return DT_END_ELLIPSIS;
-    case epWordEllipsis: return DT_WORD_ELLIPSIS;
-    default: return 0;
-  }
-}
-
 // A soft halo of the text: its coverage, blurred by a box of the radius, in the light's colour.
 void PaintGlow(TBitmap32& title, const std::string& text, RECT rect, UINT format, const ui::Font& font,
                const TMlLightClass& light) {
@@ -436,7 +427,7 @@ void TMlSkinNCLabel::Paint(TBitmap32& title) {
   RECT r{b.left, b.top, b.right, b.bottom};
   if (MaxWidth > 0) {
     r.right = b.left + MaxWidth;
-    format |= EllipsisFlag(EllipsisPosition);
+    format |= EllipsisFlags(EllipsisPosition);
   } else {
     format |= DT_NOCLIP;
   }

@@ -11,6 +11,7 @@
 
 #include "gfx/Bitmap32.h"
 #include "skin/SimpleTimer.h"
+#include "skin/SkinLight.h"
 #include "skin/SkinForm.h"
 #include "skin/SkinRes.h"
 #include "ui/Font.h"
@@ -153,14 +154,6 @@ class TMlSkinSystemButton : public TMlSkinCustomNCButton {
   bool applying_ = false;
 };
 
-// The glow behind a title-bar caption.
-struct TMlLightClass {
-  bool Active = false;
-  COLORREF Color = 0xFFFFFF;
-  int BlurRadius = 3;
-};
-
-enum TEllipsisPosition { epNone, epPathEllipsis, epEndEllipsis, epWordEllipsis };
 
 class TMlSkinNCLabel : public TMlSkinNCCtrlBase {
  public:

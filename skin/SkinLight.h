@@ -1,0 +1,41 @@
+#pragma once
+// The glow a skinned text can have behind it, and the text-drawing pieces the skinned controls
+// share.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "gfx/Bitmap32.h"
+#include "ui/Font.h"
+
+// The glow settings. The fields may be written directly (title-bar captions do); the setters
+// raise OnChanged when the value changes, which is how an owning control hears of it.
+struct TMlLightClass {
+  bool Active = false;
+  COLORREF Color = 0xFFFFFF;
+  int BlurRadius = 3;
+
+  std::function<void()> OnChanged;
+  void SetActive(bool value);
+  void SetColor(COLORREF value);
+  void SetBlurRadius(int value);
+  // Copies Active and Color only (the blur radius stays), with one notice when either changed.
+  void Assign(const TMlLightClass& source);
+};
+
+// What a label's glow starts as: on, near-white, radius 1.
+void SetLabelLightDefaults(TMlLightClass& light);
+
+enum TEllipsisPosition { epNone, epPathEllipsis, epEndEllipsis, epWordEllipsis };
+UINT EllipsisFlags(TEllipsisPosition position);
+
+// Glow of `text` drawn with the same rectangle, font and flags as the text that follows it:
+// the rectangle's pixels are pulled towards the light's colour wherever the blurred text lies,
+// 2 x BlurRadius times. Nothing for a text of blanks only.
+void PaintLight(TBitmap32& target, const std::string& text, RECT rect, UINT format, const ui::Font& font,
+                const TMlLightClass& light);
+
+// Width and height of a text in a font by the system's measuring rule (DT_CALCRECT, no
+// wrapping, a line per line break).
+SIZE MeasureText(const std::string& text, const ui::Font& font, UINT extra_format = 0);
