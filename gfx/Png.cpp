@@ -202,6 +202,7 @@ class ImageDataReader {
       }
       const int rc = inflate(&stream_, Z_NO_FLUSH);
       if (rc == Z_STREAM_END) {
+        ended_ = true;
         if (stream_.avail_out > 0) Fail("image data too short");
         break;
       }
@@ -210,9 +211,30 @@ class ImageDataReader {
     }
   }
 
+  // Reads the stream to its end once every row is in: the remaining chunks' checksums and the
+  // stream's own check value are verified too. Data past the end of the stream is ignored.
+  void Finish() {
+    std::uint8_t scratch[256];
+    while (!ended_) {
+      if (stream_.avail_in == 0 && next_ < chunks_.size()) {
+        if (!ChunkCrcMatches(chunks_[next_].data - 4, chunks_[next_].size)) Fail("chunk checksum mismatch");
+        stream_.next_in = const_cast<Bytef*>(chunks_[next_].data);
+        stream_.avail_in = chunks_[next_].size;
+        ++next_;
+      }
+      stream_.next_out = scratch;
+      stream_.avail_out = sizeof scratch;
+      const int rc = inflate(&stream_, Z_NO_FLUSH);
+      if (rc == Z_STREAM_END) break;
+      if (rc == Z_BUF_ERROR && stream_.avail_in == 0 && next_ >= chunks_.size()) Fail("image data ends early");
+      if (rc != Z_OK && rc != Z_BUF_ERROR) Fail("image data is not valid deflate data");
+    }
+  }
+
  private:
   const std::vector<Span>& chunks_;
   std::size_t next_ = 0;
+  bool ended_ = false;
   z_stream stream_{};
 };
 
@@ -428,6 +450,7 @@ void DecodeImage(const PngInfo& info, TBitmap32& bitmap) {
       prev = previous.data();
     }
   }
+  reader.Finish();
 }
 
 TPngTransparency TransparencyOf(const PngInfo& info, TColor32& transparentColor) {

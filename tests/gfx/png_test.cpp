@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -207,6 +208,9 @@ TEST(PngDecoder, RejectsDamagedStructure) {
   const Bytes hdr = Chunk("IHDR", Header(1, 1, 8, 2));
   Bytes badCrc = hdr;
   badCrc.back() ^= 1;
+  Bytes badCheck = Deflate({0, 1, 2, 3});
+  badCheck.back() ^= 1;  // the stream's Adler-32
+  const Bytes noCheck(badCheck.begin(), badCheck.end() - 4);
   struct Bad {
     const char* what;
     Bytes png;
@@ -226,6 +230,8 @@ TEST(PngDecoder, RejectsDamagedStructure) {
       {"image data too short", Png({Chunk("IHDR", Header(4, 4, 8, 2)), idat, Chunk("IEND", {})})},
       {"bad filter", Png({hdr, Chunk("IDAT", Deflate({7, 1, 2, 3})), Chunk("IEND", {})})},
       {"not deflate", Png({hdr, Chunk("IDAT", {1, 2, 3, 4, 5, 6}), Chunk("IEND", {})})},
+      {"wrong stream check value", Png({hdr, Chunk("IDAT", badCheck), Chunk("IEND", {})})},
+      {"stream without its end", Png({hdr, Chunk("IDAT", noCheck), Chunk("IEND", {})})},
       {"split image data", Png({hdr, Chunk("IDAT", {}), Chunk("tEXt", {'a', 0}), idat, Chunk("IEND", {})})},
   };
   for (const Bad& b : table) {
@@ -293,5 +299,69 @@ TEST(PngDecoder, FlippedBytesDecodeOrFailCleanly) {
         }
       }
     }
+  }
+}
+
+namespace {
+
+// The chunks of a PNG as (type, body) pairs.
+std::vector<std::pair<std::string, Bytes>> SplitChunks(const Bytes& png) {
+  std::vector<std::pair<std::string, Bytes>> out;
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const std::uint32_t len = (std::uint32_t(png[at]) << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
+    out.emplace_back(std::string(png.begin() + std::ptrdiff_t(at + 4), png.begin() + std::ptrdiff_t(at + 8)),
+                     Bytes(png.begin() + std::ptrdiff_t(at + 8), png.begin() + std::ptrdiff_t(at + 8 + len)));
+    at += 12 + len;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(PngDecoder, ImageDataSplitAnywhereAcrossChunks) {
+  // The same image data re-cut into IDAT chunks of 1 to 7 bytes, with empty ones in between.
+  const Case c{6, 8, true, Case::kNone, 23, 19};
+  const Bytes png = MakePng(c, 3);
+  Bytes data;
+  std::vector<Bytes> before, after;
+  bool seenData = false;
+  for (auto& [type, body] : SplitChunks(png)) {
+    if (type == "IDAT") {
+      data.insert(data.end(), body.begin(), body.end());
+      seenData = true;
+    } else {
+      (seenData ? after : before).push_back(Chunk(type.c_str(), body));
+    }
+  }
+  Bytes recut = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  for (const Bytes& b : before) recut.insert(recut.end(), b.begin(), b.end());
+  for (std::size_t at = 0, piece = 1; at < data.size(); at += piece, piece = piece % 7 + 1) {
+    const Bytes part(data.begin() + std::ptrdiff_t(at), data.begin() + std::ptrdiff_t(std::min(data.size(), at + piece)));
+    for (const Bytes& b : {Chunk("IDAT", part), Chunk("IDAT", {})}) recut.insert(recut.end(), b.begin(), b.end());
+  }
+  for (const Bytes& b : after) recut.insert(recut.end(), b.begin(), b.end());
+  ExpectSameAsLibpng(recut, "re-cut image data");
+
+  // A wrong checksum on one of those small chunks is still found.
+  Bytes bad = recut;
+  const std::size_t lastIdat = bad.size() - 12 - 12;  // the empty IDAT before IEND
+  bad[lastIdat - 1] ^= 1;                              // checksum of the data chunk before it
+  TPngImage image;
+  EXPECT_THROW(DecodePng(bad.data(), bad.size(), image), PngError);
+}
+
+TEST(PngDecoder, FilesOfAnotherEncoderMatchLibpng) {
+  // Images written by ImageMagick (with its gamma, chromaticity, background and text chunks),
+  // kept with the fuzz corpus as its seeds.
+  const char* seeds[] = {"a_rgba8.png", "b_rgba16i.png", "c_g1.png", "d_g4i.png", "e_rgb.png",
+                         "f_pal.png",   "g_palt.png",    "h_ga.png", "i_g16i.png"};
+  for (const char* name : seeds) {
+    const std::string path = std::string(VLT_PNG_CORPUS_DIR) + "/" + name;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << path;
+    Bytes png;
+    for (int c; (c = std::fgetc(f)) != EOF;) png.push_back(std::uint8_t(c));
+    std::fclose(f);
+    ExpectSameAsLibpng(png, name);
   }
 }
