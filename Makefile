@@ -37,3 +37,10 @@ bench-transport: setup
 	cmake --preset host -B build/bench -DVLT_SANITIZERS=OFF -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/bench --target transport_bench
 	build/bench/bench/transport/transport_bench
+
+# PNG decoder vs libpng (same images, same zlib), in the same Release tree; prints figures.
+.PHONY: bench-png
+bench-png: setup
+	cmake --preset host -B build/bench -DVLT_SANITIZERS=OFF -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/bench --target png_bench
+	build/bench/bench/png/png_bench
