@@ -1,0 +1,322 @@
+// The skinned controls on a form skinned like the installer's: progress values and fill, label
+// sizing and text flags, panel and border painting, push-button groups and keys, check box
+// messages, link cursor, and which controls rebuild their image when.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <map>
+
+#include "skin/SkinButtons.h"
+#include "skin/SkinPanel.h"
+#include "skin/SkinProgressBar.h"
+#include "tests/skin/SkinTestSupport.h"
+
+namespace {
+using namespace skintest;
+
+const TColor32 kGreenPixel = Color32FromColorRef(kGreen);
+
+void Repaint(ui::Control& c) { RedrawWindow(c.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
+
+TEST(ProgressBar, FillWidthFollowsTheValueOverTheRange) {
+  struct Case {
+    int value, min, max, width, fill;
+  };
+  const Case cases[] = {
+      {0, 0, 3, 173, 0},   {1, 0, 3, 173, 58},  {2, 0, 3, 173, 115}, {3, 0, 3, 173, 173},
+      {1, 0, 2, 5, 2},     {3, 0, 2, 5, 8},     // halves go to the even neighbour
+      {5, 5, 5, 100, 0},   {-1, 0, 10, 100, 0},  // an empty range counts as 1; no negative fill
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ProgressFillWidth(c.value, c.min, c.max, c.width), c.fill) << c.value << "/" << c.min << ".." << c.max;
+  }
+}
+
+TEST(ProgressBar, DrawsTheFillToItsWidthOverTheTrack) {
+  InstallerLikeForm f;
+  TMlSkinProgressBar bar(&f.form);
+  bar.SetBounds(80, 180, 173, 17);
+  bar.SetMaxValue(3);
+  bar.SetValue(0);
+  ASSERT_TRUE(f.ShowAndSettle());
+  PumpFor(50);
+  const TBitmap32 empty = bar.Buffer();
+  const int row = 8;
+  for (int value = 1; value <= 3; ++value) {
+    SCOPED_TRACE(value);
+    bar.SetValue(value);
+    Repaint(bar);
+    const int w = ProgressFillWidth(value, 0, 3, 173);
+    // The middle piece of the fill lies over the track up to the right cap; beyond the fill
+    // the track shows unchanged.
+    EXPECT_NE(bar.Buffer().Pixel(w - 7, row), empty.Pixel(w - 7, row));
+    EXPECT_NE(bar.Buffer().Pixel(7, row), empty.Pixel(7, row));
+    if (w + 1 < 173) {
+      EXPECT_EQ(bar.Buffer().Pixel(w + 1, row), empty.Pixel(w + 1, row));
+    }
+  }
+}
+
+TEST(ProgressBar, ValueRules) {
+  ui::Form form("TVltSkinTestForm");
+  TMlSkinProgressBar bar(&form);
+  int changes = 0;
+  bar.OnChanged = [&](TMlSkinProgressBar*) { ++changes; };
+  EXPECT_EQ(bar.Value(), 50);
+  bar.SetMaxValue(3);  // a value above the new end follows it, silently
+  EXPECT_EQ(bar.Value(), 3);
+  EXPECT_EQ(changes, 0);
+  bar.SetValue(10);  // clamped: no change from 3
+  EXPECT_EQ(bar.Value(), 3);
+  EXPECT_EQ(changes, 0);
+  bar.SetValue(-4);
+  EXPECT_EQ(bar.Value(), 0);
+  EXPECT_EQ(changes, 1);
+  bar.SetValue(0);
+  EXPECT_EQ(changes, 1);
+  bar.SetMinValue(2);
+  EXPECT_EQ(bar.Value(), 2);
+  EXPECT_EQ(changes, 1);
+}
+
+TEST(ProgressBar, OnlyAVisibleThumbLetsKeysAndMouseChangeTheValue) {
+  InstallerLikeForm f;
+  TMlSkinProgressBar bar(&f.form);
+  bar.SetBounds(20, 20, 200, 17);
+  bar.SetValue(10);
+  ASSERT_TRUE(f.ShowAndSettle());
+  PumpFor(50);
+  HWND h = bar.Handle();
+  for (WPARAM key : {VK_END, VK_HOME, VK_RIGHT, VK_PRIOR}) SendMessageA(h, WM_KEYDOWN, key, 0);
+  SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 8));
+  SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(150, 8));
+  EXPECT_EQ(bar.Value(), 10);
+
+  bar.TrackButton.SetNormal("MlSkinCheckBox");  // any image serves as a thumb
+  bar.TrackButton.SetVisible(true);
+  Repaint(bar);
+  int changes = 0;
+  bar.OnChanged = [&](TMlSkinProgressBar*) { ++changes; };
+  SendMessageA(h, WM_KEYDOWN, VK_END, 0);
+  EXPECT_EQ(bar.Value(), 100);
+  SendMessageA(h, WM_KEYDOWN, VK_LEFT, 0);
+  EXPECT_EQ(bar.Value(), 99);
+  SendMessageA(h, WM_KEYDOWN, VK_HOME, 0);
+  EXPECT_EQ(bar.Value(), 0);
+  EXPECT_EQ(changes, 3);
+  // A press on the track right of the thumb moves the value towards the press.
+  Repaint(bar);
+  SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 8));
+  SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(150, 8));
+  EXPECT_GT(bar.Value(), 50);
+}
+
+TEST(Label, AutoSizeFollowsTheTextAtOnceAndFixedLabelsKeepTheirSize) {
+  InstallerLikeForm f;
+  TMlSkinLabel label(&f.form);
+  label.SetBounds(178, 238, 30, 30);
+  label.SetCaption("\xBA\xCD");
+  const SIZE one = MeasureText("\xBA\xCD", label.GetFont());
+  EXPECT_GT(one.cx, 0);
+  EXPECT_EQ(label.Width(), one.cx);
+  EXPECT_EQ(label.Height(), one.cy);
+  EXPECT_EQ(label.Left(), 178);
+  label.SetCaption("\xBA\xCD\xBA\xCD\r\n\xBA\xCD");
+  const SIZE two = MeasureText("\xBA\xCD\xBA\xCD\r\n\xBA\xCD", label.GetFont());
+  EXPECT_EQ(label.Width(), two.cx);
+  EXPECT_EQ(label.Height(), two.cy);
+  EXPECT_GT(two.cy, one.cy);
+
+  TMlSkinLabel fixed(&f.form);
+  fixed.SetAutoSize(false);
+  fixed.SetBounds(80, 184, 177, 13);
+  fixed.SetCaption("a much longer text than the label has room for, on one line");
+  ASSERT_TRUE(f.ShowAndSettle());
+  EXPECT_EQ(fixed.Width(), 177);
+  EXPECT_EQ(fixed.Height(), 13);
+  EXPECT_EQ(label.Width(), two.cx);
+}
+
+TEST(Label, TextFlagsFollowAlignmentWrapAndEllipsis) {
+  struct Case {
+    TAlignment h;
+    TVerticalAlignment v;
+    bool wrap;
+    TEllipsisPosition ellipsis;
+    UINT format;
+    LONG top, bottom;  // of the text rectangle for a 60 x 40 label and a 13-pixel text
+  };
+  const Case cases[] = {
+      {taLeftJustify, taAlignTop, false, epNone, DT_LEFT, 0, 40},
+      {taRightJustify, taAlignBottom, false, epEndEllipsis, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE | DT_END_ELLIPSIS, 0, 40},
+      {taCenter, taVerticalCenter, false, epPathEllipsis, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_PATH_ELLIPSIS, 0, 40},
+      {taLeftJustify, taAlignTop, true, epWordEllipsis, DT_LEFT | DT_WORDBREAK | DT_WORD_ELLIPSIS, 0, 40},
+      {taCenter, taVerticalCenter, true, epNone, DT_CENTER | DT_VCENTER | DT_WORDBREAK, 13, 26},
+      {taLeftJustify, taAlignBottom, true, epNone, DT_LEFT | DT_BOTTOM | DT_WORDBREAK, 27, 40},
+  };
+  for (const Case& c : cases) {
+    const TLabelTextLayout layout = LabelTextLayout(c.h, c.v, c.wrap, c.ellipsis, 60, 40, 13);
+    EXPECT_EQ(layout.Format, c.format) << c.h << " " << c.v << " " << c.wrap;
+    EXPECT_EQ(layout.Rect.top, c.top);
+    EXPECT_EQ(layout.Rect.bottom, c.bottom);
+    EXPECT_EQ(layout.Rect.right, 60);
+  }
+}
+
+TEST(Panel, TransparentPanelShowsOnlyItsParentAndBordersAreDoubled) {
+  InstallerLikeForm f;
+  TMlSkinPanel clear(&f.form);
+  clear.SetBounds(110, 52, 108, 108);
+  clear.SetAlpha(0);
+  clear.SetBorderSides(0);
+  TMlSkinPanel framed(&f.form);
+  framed.SetBounds(10, 200, 60, 40);
+  framed.SetAlpha(255);
+  framed.SetColor(RGB(10, 20, 30));
+  ASSERT_TRUE(f.ShowAndSettle());
+  PumpFor(50);
+  const TBitmap32& a = clear.Buffer();
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) ASSERT_EQ(a.Pixel(x, y), kGreenPixel) << x << "," << y;
+
+  const TBitmap32& b = framed.Buffer();
+  const TColor32 outer = Color32FromColorRef(14273466), white = 0xFFFFFFFFu, fill = Color32(10, 20, 30);
+  EXPECT_EQ(b.Pixel(0, 20), outer);
+  EXPECT_EQ(b.Pixel(1, 20), white);
+  EXPECT_EQ(b.Pixel(59, 20), outer);
+  EXPECT_EQ(b.Pixel(58, 20), white);
+  EXPECT_EQ(b.Pixel(30, 39), outer);
+  EXPECT_EQ(b.Pixel(30, 1), white);
+  EXPECT_EQ(b.Pixel(30, 20), fill);
+  const RECT client = framed.ClientAreaForChildren();
+  EXPECT_EQ(client.left, 2);
+  EXPECT_EQ(client.bottom, 38);
+}
+
+TEST(PushButton, GroupsKeysAndReleaseOutside) {
+  InstallerLikeForm f;
+  TMlSkinCornerButton a(&f.form), b(&f.form);
+  a.SetBounds(20, 20, 100, 30);
+  b.SetBounds(20, 60, 100, 30);
+  int clicks = 0;
+  a.OnClick = [&](ui::Control&) { ++clicks; };
+  ASSERT_TRUE(f.ShowAndSettle());
+  a.SetGroupIndex(1);
+  b.SetGroupIndex(1);
+  b.SetDown(true);
+  a.SetDown(true);
+  EXPECT_FALSE(b.Down());
+  a.SetDown(false);
+  a.SetGroupIndex(0);
+
+  HWND h = a.Handle();
+  SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 15));
+  EXPECT_TRUE(a.Down());
+  SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(50, 80));  // released outside
+  EXPECT_FALSE(a.Down());
+  EXPECT_EQ(clicks, 0);
+  SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 15));
+  SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(50, 15));
+  EXPECT_EQ(clicks, 1);
+
+  SendMessageA(h, WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_TRUE(a.Down());
+  EXPECT_EQ(clicks, 1);
+  SendMessageA(h, WM_KEYUP, VK_SPACE, 0);
+  EXPECT_EQ(clicks, 2);
+  SendMessageA(h, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(clicks, 3);
+
+  a.SetEnabled(false);
+  SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 15));
+  SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(50, 15));
+  EXPECT_EQ(clicks, 3);
+  EXPECT_FALSE(a.Down());
+  EXPECT_EQ(a.StateColor(), COLORREF(13882323));
+}
+
+TEST(CheckBox, ChecksOnPressSpaceAndMessagesAndNotifiesRealChangesOnly) {
+  InstallerLikeForm f;
+  TMlSkinCheckBox box(&f.form);
+  box.SetBounds(80, 236, 49, 17);
+  box.SetText("\xCD\xAC\xD2\xE2");
+  int changes = 0;
+  box.OnChanged = [&](ui::Control&) { ++changes; };
+  ASSERT_TRUE(f.ShowAndSettle());
+  HWND h = box.Handle();
+  SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 8));  // on the caption
+  SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(40, 8));
+  EXPECT_TRUE(box.Checked());
+  SendMessageA(h, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(40, 8));
+  EXPECT_TRUE(box.Checked());
+  SendMessageA(h, WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_FALSE(box.Checked());
+  box.SetChecked(false);
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(SendMessageA(h, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  box.SetChecked(true);
+  EXPECT_EQ(SendMessageA(h, BM_SETCHECK, BST_CHECKED, 0), BST_CHECKED);
+  EXPECT_EQ(changes, 3);
+}
+
+TEST(Link, ShowsTheHandAndClicksOnRelease) {
+  InstallerLikeForm f;
+  TMlURLButton link(&f.form);
+  link.SetBounds(128, 238, 48, 13);
+  link.SetCaption("\xD0\xED\xBF\xC9\xD0\xAD\xD2\xE9");
+  int clicks = 0;
+  link.OnClick = [&](ui::Control&) { ++clicks; };
+  ASSERT_TRUE(f.ShowAndSettle());
+  HWND h = link.Handle();
+  SendMessageA(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_HAND));
+  SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_EQ(clicks, 0);
+  SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(clicks, 1);
+}
+
+// Counts image rebuilds per control.
+struct RebuildCounter {
+  std::map<TMlSkinCustomControl*, int> counts;
+  void Watch(TMlSkinCustomControl& c) {
+    c.OnBackgroundChanged = [this](TMlSkinCustomControl* sender, TBitmap32&) { ++counts[sender]; };
+  }
+};
+
+TEST(Rebuilds, HoverRebuildsOnlyTheButtonAndAPaintWithNothingInvalidRebuildsNothing) {
+  InstallerLikeForm f;
+  TMlSkinCornerButton button(&f.form);
+  button.SetBounds(56, 276, 217, 45);
+  TMlSkinLabel label(&f.form);
+  label.SetCaption("\xBA\xCD");
+  label.SetBounds(178, 238, 12, 13);
+  TMlSkinCheckBox box(&f.form);
+  box.SetBounds(80, 236, 49, 17);
+  TMlSkinProgressBar bar(&f.form);
+  bar.SetBounds(80, 180, 173, 17);
+  RebuildCounter counter;
+  for (TMlSkinCustomControl* c : std::initializer_list<TMlSkinCustomControl*>{&button, &label, &box, &bar}) counter.Watch(*c);
+  SetCursorPos(0, 0);
+  ASSERT_TRUE(f.ShowAndSettle());
+  PumpFor(100);
+  const auto settled = counter.counts;
+  for (auto& [control, n] : settled) EXPECT_GE(n, 1);
+
+  RedrawWindow(f.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpFor(50);
+  EXPECT_EQ(counter.counts, settled) << "a paint with nothing invalid rebuilt an image";
+
+  RECT r;
+  GetWindowRect(button.Handle(), &r);
+  SetCursorPos(r.left + 20, r.top + 20);
+  ASSERT_TRUE(WaitUntil([&] { return button.Hot(); }));
+  PumpFor(100);
+  EXPECT_GT(counter.counts[&button], settled.at(&button));
+  for (TMlSkinCustomControl* c : std::initializer_list<TMlSkinCustomControl*>{&label, &box, &bar}) {
+    EXPECT_EQ(counter.counts[c], settled.at(c));
+  }
+  SetCursorPos(0, 0);
+}
+
+}  // namespace
