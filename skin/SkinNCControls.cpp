@@ -20,24 +20,10 @@ std::vector<const TMlSkinNCCtrlBase*>& LiveControls() {
   return live;
 }
 
-std::wstring Widen(const std::string& text) {
-  if (text.empty()) return {};
-  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
-  std::wstring wide(std::size_t(std::max(n, 0)), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), n);
-  return wide;
-}
-
-HFONT HintFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
-
-SIZE TextExtent(const std::string& text, HFONT font, UINT extra_format = 0) {
-  ui::UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
-  if (!dc) return SIZE{0, 0};
-  ui::SelectObjectScope select(dc.get(), font);
-  RECT r{0, 0, 0, 0};
-  const std::wstring wide = Widen(text);
-  DrawTextW(dc.get(), wide.c_str(), int(wide.size()), &r, DT_CALCRECT | DT_NOPREFIX | extra_format);
-  return SIZE{r.right - r.left, r.bottom - r.top};
+// The hint's text: the framework's default font.
+const ui::Font& HintFont() {
+  static const ui::Font font;
+  return font;
 }
 }  // namespace
 
@@ -74,7 +60,7 @@ class THintWindow : public ui::Control {
     RECT r;
     GetClientRect(Handle(), &r);
     FillRect(dc, &r, GetSysColorBrush(COLOR_INFOBK));
-    ui::SelectObjectScope select(dc, HintFont());
+    ui::SelectObjectScope select(dc, HintFont().Handle());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
     r.left += kHintPaddingX / 2;
@@ -162,7 +148,7 @@ void TMlSkinNCCtrlBase::MouseEnter() {
   if (!Hint.empty()) {
     POINT cursor{0, 0};
     GetCursorPos(&cursor);
-    const SIZE text = TextExtent(Hint, HintFont());
+    const SIZE text = ::MeasureText(Hint, HintFont(), DT_NOPREFIX);
     if (!hintWindow_) hintWindow_ = std::make_unique<THintWindow>();
     const int left = cursor.x + kHintCursorOffset, top = cursor.y + kHintCursorOffset;
     hintWindow_->ActivateHint(RECT{left, top, left + text.cx + kHintPaddingX, cursor.y + text.cy + 18}, Hint);
@@ -379,7 +365,7 @@ void TMlSkinNCLabel::SetCaption(const std::string& caption) {
 }
 
 void TMlSkinNCLabel::MeasureText() {
-  const SIZE size = TextExtent(caption_, font_.Handle());
+  const SIZE size = ::MeasureText(caption_, font_, DT_NOPREFIX | DT_SINGLELINE);
   Pos.SetSize(size.cx, size.cy);
 }
 
@@ -388,37 +374,6 @@ void TMlSkinNCLabel::LButtonDown() {
   TMlSkinNCCtrlBase::LButtonDown();
 }
 
-namespace {
-// A soft halo of the text: its coverage, blurred by a box of the radius, in the light's colour.
-void PaintGlow(TBitmap32& title, const std::string& text, RECT rect, UINT format, const ui::Font& font,
-               const TMlLightClass& light) {
-  const int radius = std::max(light.BlurRadius, 1);
-  const int w = rect.right - rect.left + 2 * radius, h = rect.bottom - rect.top + 2 * radius;
-  TBitmap32 mask;
-  if (w <= 0 || h <= 0 || !mask.SetSize(w, h)) return;
-  RECT inner{radius, radius, radius + rect.right - rect.left, radius + rect.bottom - rect.top};
-  DrawTextOnBitmap(mask, text, inner, format, font.Handle(), light.Color);
-  std::vector<int> alpha(std::size_t(w) * h), tmp(alpha.size());
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) alpha[std::size_t(y) * w + x] = AlphaOf(mask.Pixel(x, y));
-  const int span = 2 * radius + 1;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      int sum = 0;
-      for (int k = -radius; k <= radius; ++k) sum += alpha[std::size_t(y) * w + std::clamp(x + k, 0, w - 1)];
-      tmp[std::size_t(y) * w + x] = sum / span;
-    }
-  const TColor32 color = Color32FromColorRef(light.Color);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      int sum = 0;
-      for (int k = -radius; k <= radius; ++k) sum += tmp[std::size_t(std::clamp(y + k, 0, h - 1)) * w + x];
-      mask.SetPixel(x, y, WithAlpha(color, std::uint8_t(std::min(255, 2 * sum / span))));
-    }
-  mask.DrawMode = dmBlend;
-  mask.DrawTo(title, rect.left - radius, rect.top - radius);
-}
-}  // namespace
 
 void TMlSkinNCLabel::Paint(TBitmap32& title) {
   TMlSkinNCCtrlBase::Paint(title);
@@ -431,7 +386,7 @@ void TMlSkinNCLabel::Paint(TBitmap32& title) {
   } else {
     format |= DT_NOCLIP;
   }
-  if (Light.Active) PaintGlow(title, caption_, r, format, font_, Light);
+  if (Light.Active) PaintLight(title, caption_, r, format, font_, Light);
   DrawTextOnBitmap(title, caption_, r, format, font_.Handle(), font_.Color());
 }
 

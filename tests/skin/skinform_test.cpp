@@ -443,13 +443,20 @@ TEST(SkinForm, CaptionGlowsOnlyWhenItsLightIsOn) {
     return title;
   };
   const TBitmap32 plain = paint(false), glowing = paint(true);
-  // Left of the first glyph, inside the blur radius: green without light, lighter with it.
+  // Around the glyphs, inside the caption's box, the green turns lighter; elsewhere nothing moves.
   const RECT b = f.label.Bounds();
-  const int y = (b.top + b.bottom) / 2;
-  EXPECT_EQ(plain.Pixel(b.left - 2, y), Color32FromColorRef(kGreen));
-  EXPECT_GT(RedOf(glowing.Pixel(b.left - 1, y)), RedOf(plain.Pixel(b.left - 1, y)));
-  // Far from the text nothing changes.
-  EXPECT_EQ(glowing.Pixel(190, 1), plain.Pixel(190, 1));
+  int lighter = 0;
+  for (int y = 0; y < 27; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      const POINT p{x, y};
+      if (!PtInRect(&b, p)) {
+        ASSERT_EQ(glowing.Pixel(x, y), plain.Pixel(x, y)) << x << "," << y;
+      } else if (plain.Pixel(x, y) == Color32FromColorRef(kGreen) && RedOf(glowing.Pixel(x, y)) > RedOf(plain.Pixel(x, y))) {
+        ++lighter;
+      }
+    }
+  }
+  EXPECT_GT(lighter, 10);
 }
 
 TEST(SkinForm, PostedPressAndReleaseReachTheButtonInTheirOrder) {
