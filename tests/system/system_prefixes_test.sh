@@ -44,28 +44,29 @@ check() {  # what expected actual
 }
 report() { WINEPREFIX=$prefix wine "$helper" report | tr -d '\r'; }
 
-# Windows versions, one prefix copied from the pristine one and set to each in turn.
-prefix=$work/versions
-vlt_copy_prefix "$root/pristine" "$prefix"
-out=$(report)
-check "Windows 7 (default)" "version 6.1 win10 0 arch 9" "$(head -1 <<<"$out")"
-WINEPREFIX=$prefix wine reg add 'HKCU\Software\Wine' /v Version /d vista /f >/dev/null 2>&1
-out=$(report)
-check "Windows Vista" "version 6.0 win10 0 arch 9" "$(head -1 <<<"$out")"
-WINEPREFIX=$prefix wine winecfg /v win10 >/dev/null 2>&1
+# Each kind of machine in a copy of the harness's prefix for it (made once per build tree).
+on_machine() {  # variant: leaves a fresh copy of that machine in $prefix
+  end_prefix
+  local from
+  from=$(vlt_ensure_variant "$root" "$1") || exit 1
+  prefix=$work/$1
+  vlt_copy_prefix "$from" "$prefix" || exit 1
+}
+
+on_machine win7
+check "Windows 7 (default)" "version 6.1 win10 0 arch 9" "$(report | head -1)"
+on_machine vista
+check "Windows Vista" "version 6.0 win10 0 arch 9" "$(report | head -1)"
+on_machine win10
 out=$(report)
 # No compatibility section in the helper's manifest: GetVersionExA says 6.2 on Windows 10 too.
 check "Windows 10" "version 6.2 win10 1 arch 9" "$(head -1 <<<"$out")"
 # Wine's Windows 10 keeps no ReleaseId (a real one has, e.g. "2009", and a ProductName such as
 # "Windows 10 Pro"), so its text has the two spaces of Windows 7.
 check "Windows 10 version text" "Microsoft Windows 10  (18362)" "$(sed -n 2p <<<"$out")"
-end_prefix
-
 # A 32-bit machine: native architecture 0 (x86).
-prefix=$work/win32
-vlt_make_prefix "$prefix" win32 || exit 1
-out=$(report)
-check "32-bit Windows" "version 6.1 win10 0 arch 0" "$(head -1 <<<"$out")"
+on_machine win32
+check "32-bit Windows" "version 6.1 win10 0 arch 0" "$(report | head -1)"
 end_prefix
 
 # The restart request: the window process receives the end-session messages and is ended.
