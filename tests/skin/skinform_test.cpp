@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gfx/Bitmap32.h"
@@ -495,6 +496,54 @@ TEST(SkinForm, TaskbarOptionsChangeTheWindowKindWhenAMainFormExists) {
   // The system menu goes from every skinned window: the frame has no place for it.
   EXPECT_FALSE(GetWindowLongA(own.Handle(), GWL_STYLE) & WS_SYSMENU);
   ui::SetMainForm(nullptr);
+}
+
+// Real mouse input from a second thread while this one runs the window (and the system's
+// move loop): press at the cursor, move by (40, 30) in steps, release.
+POINT DragBy40x30(InstallerLikeForm& f, int x, int y) {
+  RECT before;
+  GetWindowRect(f.Handle(), &before);
+  SetCursorPos(before.left + x, before.top + y);
+  PumpFor(50);
+  std::thread mover([] {
+    auto send = [](DWORD flags, int dx, int dy) {
+      INPUT in{};
+      in.type = INPUT_MOUSE;
+      in.mi.dx = dx;
+      in.mi.dy = dy;
+      in.mi.dwFlags = flags;
+      SendInput(1, &in, sizeof(in));
+    };
+    Sleep(200);
+    send(MOUSEEVENTF_LEFTDOWN, 0, 0);
+    Sleep(200);
+    for (int i = 0; i < 10; ++i) {
+      send(MOUSEEVENTF_MOVE, 4, 3);
+      Sleep(30);
+    }
+    Sleep(200);
+    send(MOUSEEVENTF_LEFTUP, 0, 0);
+  });
+  PumpFor(1500);
+  mover.join();
+  PumpFor(100);
+  RECT after;
+  GetWindowRect(f.Handle(), &after);
+  return POINT{after.left - before.left, after.top - before.top};
+}
+
+TEST(SkinForm, DraggingTheBandTheCaptionOrTheIconMovesTheWindow) {
+  InstallerLikeForm f;
+  ASSERT_TRUE(f.ShowAndSettle());
+  struct Start {
+    const char* what;
+    int x, y;
+  };
+  for (const Start& s : {Start{"band", 150, 12}, Start{"caption", 30, 12}, Start{"icon", 8, 10}}) {
+    const POINT moved = DragBy40x30(f, s.x, s.y);
+    EXPECT_EQ(moved.x, 40) << s.what;
+    EXPECT_EQ(moved.y, 30) << s.what;
+  }
 }
 
 }  // namespace
