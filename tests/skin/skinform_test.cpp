@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -505,7 +506,8 @@ POINT DragBy40x30(InstallerLikeForm& f, int x, int y) {
   GetWindowRect(f.Handle(), &before);
   SetCursorPos(before.left + x, before.top + y);
   PumpFor(50);
-  std::thread mover([] {
+  std::atomic<bool> released{false};
+  std::thread mover([&released] {
     auto send = [](DWORD flags, int dx, int dy) {
       INPUT in{};
       in.type = INPUT_MOUSE;
@@ -523,10 +525,11 @@ POINT DragBy40x30(InstallerLikeForm& f, int x, int y) {
     }
     Sleep(200);
     send(MOUSEEVENTF_LEFTUP, 0, 0);
+    released = true;
   });
-  PumpFor(1500);
+  WaitUntil([&] { return released.load(); }, 10000);
   mover.join();
-  PumpFor(100);
+  PumpFor(200);
   RECT after;
   GetWindowRect(f.Handle(), &after);
   return POINT{after.left - before.left, after.top - before.top};
