@@ -14,6 +14,14 @@ constexpr int kClientWidth = 321;
 constexpr int kClientHeight = 353;
 constexpr std::uint8_t kCommonAppDataKind = 34;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kGray = RGB(128, 128, 128);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+// The window's greens and the Install button's colours.
+constexpr COLORREF kBodyGreen = 8571784;      // title band and body
+constexpr COLORREF kLightGreen = 10212768;    // frame; the Install button and its border
+constexpr COLORREF kButtonHot = 13603668;
+constexpr COLORREF kButtonPressed = 8571784;
+constexpr int kButtonRoundSize = 22;
 constexpr char kProductPictureResource[] = "PRODUCTPICTURE";
 
 void OpenWebPage(const char* path) {
@@ -23,8 +31,15 @@ void OpenWebPage(const char* path) {
 }
 }  // namespace
 
+TFrm_InstMain::SkinResources::SkinResources() { CreateMlSkinResDM(); }
+
 TFrm_InstMain::TFrm_InstMain()
     : ui::Form(texts::kFormClass),
+      MlSkinForm1(*this),
+      MlSkinNCImage1(*this),
+      MlSkinNCLabel1(*this),
+      MlSkinSystemButton2(*this),
+      MlSkinSystemButton1(*this),
       MlSkinPanel1(this),
       Image1(&MlSkinPanel1),
       PrgBar(this),
@@ -48,18 +63,77 @@ TFrm_InstMain::TFrm_InstMain()
       can_close = false;
     }
   };
+  SkinFrame();
   LayOutControls();
   FormCreate();
 }
 
 TFrm_InstMain::~TFrm_InstMain() { install_directory_.clear(); }
 
+void TFrm_InstMain::SkinFrame() {
+  MlSkinForm1.FlatFrame = true;
+  MlSkinForm1.TitlerColor = kBodyGreen;
+  MlSkinForm1.Color = kBodyGreen;
+  MlSkinForm1.KeepTitlerColor = true;
+  MlSkinForm1.FrameColor = kLightGreen;
+  MlSkinForm1.RoundWindow = false;
+  MlSkinForm1.ActiveGradient = false;
+  // The menu-bar settings have no effect: the window has no menu.
+  TMlSkinMainMenu& menu = MlSkinForm1.MainMenu;
+  menu.Pictures.SetImage("MlSkinFlatBtn");
+  menu.Pictures.SetCount(3);
+  menu.Pictures.SetNormal(0);
+  menu.Pictures.SetHot(1);
+  menu.Pictures.SetPressed(2);
+  menu.Pictures.SetDisable(0);
+  menu.HotColor = 11463932;
+  menu.PressColor = 8184058;
+  menu.Pos.SetAlign(caLeft);
+  menu.Pos.SetXValue(5);
+  menu.Pos.SetYValue(5);
+
+  MlSkinNCImage1.SetPicture("icon");
+  MlSkinNCImage1.Pos.SetAlign(caLeft);
+  MlSkinNCImage1.Pos.SetXValue(2);
+  MlSkinNCImage1.Pos.SetYValue(5);
+
+  MlSkinNCLabel1.SetCaption(texts::kFormCaption);
+  MlSkinNCLabel1.Pos.SetAlign(caLeft);
+  MlSkinNCLabel1.Pos.SetXValue(20);
+  MlSkinNCLabel1.Pos.SetYValue(8);
+  MlSkinNCLabel1.Font().SetName("MS Sans Serif");
+  MlSkinNCLabel1.Font().SetHeight(-11);
+  MlSkinNCLabel1.Font().SetColor(kGray);
+  MlSkinNCLabel1.Light.Active = false;
+
+  MlSkinSystemButton2.Pos.SetUseDefault(false);
+  MlSkinSystemButton2.SetKind(bkMinimize);
+  MlSkinSystemButton2.Pos.SetAlign(caRight);
+  MlSkinSystemButton2.Pos.SetXValue(68);
+  MlSkinSystemButton2.Pos.SetYValue(-1);
+  MlSkinSystemButton1.SetKind(bkClose);
+  MlSkinSystemButton1.Pos.SetAlign(caRight);
+  MlSkinSystemButton1.Pos.SetXValue(40);
+  MlSkinSystemButton1.Pos.SetYValue(-1);
+  for (TMlSkinSystemButton* button : {&MlSkinSystemButton2, &MlSkinSystemButton1}) {
+    button->Picture.SetCount(3);
+    button->Picture.SetNormal(0);
+    button->Picture.SetHot(1);
+    button->Picture.SetPressed(2);
+    button->Picture.SetDisable(0);
+  }
+}
+
 void TFrm_InstMain::LayOutControls() {
   MlSkinPanel1.SetName("MlSkinPanel1");
   MlSkinPanel1.SetBounds(110, 52, 108, 108);
+  MlSkinPanel1.SetAlpha(0);
+  MlSkinPanel1.SetBorderSides(0);
 
   Image1.SetName("Image1");
   Image1.SetBounds(0, 0, 108, 108);
+  // The picture's see-through corners show the window's green, as the panel does.
+  Image1.SetColor(kBodyGreen);
   Image1.SetCursor(LoadCursorA(nullptr, IDC_HAND));
   Image1.SetHint(texts::kImageHint);
   Image1.OnClick = [this](ui::Control& sender) { Image1Click(sender); };
@@ -67,41 +141,74 @@ void TFrm_InstMain::LayOutControls() {
 
   PrgBar.SetName("PrgBar");
   PrgBar.SetBounds(80, 180, 173, 17);
+  PrgBar.SetBar_Progress("MlSkinBar_cur");
+  PrgBar.SetBar_Background("MlSkinBar_base");
+  PrgBar.Caption.Font = GetFont();
   PrgBar.SetVisible(false);
 
+  for (TMlSkinLabel* label : {&LbInf, &LbTip}) {
+    label->SetAutoSize(false);
+    label->SetAlpha(0);
+    label->Light.SetActive(false);
+  }
   LbInf.SetName("LbInf");
   LbInf.SetBounds(80, 184, 177, 13);
-  LbInf.SetText(texts::kInstallingText);
+  LbInf.SetCaption(texts::kInstallingText);
   LbInf.SetVisible(false);
 
   LbTip.SetName("LbTip");
   LbTip.SetBounds(80, 208, 189, 13);
-  LbTip.SetText(texts::kTipText);
   LbTip.GetFont().SetColor(kWhite);
+  LbTip.SetCaption(texts::kTipText);
   LbTip.SetVisible(false);
 
   CBAccept.SetName("CBAccept");
   CBAccept.SetBounds(80, 236, 49, 17);
+  CBAccept.SetPictures("MlSkinCheckBox");
+  CBAccept.Light.SetActive(false);
   CBAccept.SetText(texts::kAcceptText);
   CBAccept.SetTabOrder(1);
-  CBAccept.OnChange = [this](ui::Control& sender) { CBAcceptChanged(sender); };
+  CBAccept.OnChanged = [this](ui::Control& sender) { CBAcceptChanged(sender); };
 
+  for (TMlURLButton* link : {&lincese, &MlURLButton1}) {
+    link->SetAlpha(0);
+    link->SetAutoInvalidate(true);
+    link->Light.SetActive(false);
+    link->GetFont().SetColor(kBlue);
+    link->FontHot = link->GetFont();
+  }
   lincese.SetName("lincese");
   lincese.SetBounds(128, 238, 48, 13);
-  lincese.SetText(texts::kLicenceLinkText);
+  lincese.SetCaption(texts::kLicenceLinkText);
   lincese.OnClick = [this](ui::Control& sender) { linceseClick(sender); };
 
   MlSkinLabel1.SetName("MlSkinLabel1");
   MlSkinLabel1.SetBounds(178, 238, 12, 13);
-  MlSkinLabel1.SetText(texts::kAndText);
+  MlSkinLabel1.SetAlpha(0);
+  MlSkinLabel1.SetAutoInvalidate(true);
+  MlSkinLabel1.Light.SetActive(false);
+  MlSkinLabel1.SetCaption(texts::kAndText);
 
   MlURLButton1.SetName("MlURLButton1");
   MlURLButton1.SetBounds(192, 238, 48, 13);
-  MlURLButton1.SetText(texts::kPrivacyLinkText);
+  MlURLButton1.SetCaption(texts::kPrivacyLinkText);
   MlURLButton1.OnClick = [this](ui::Control& sender) { MlURLButton1Click(sender); };
 
   BtInst.SetName("BtInst");
   BtInst.SetBounds(56, 276, 217, 45);
+  BtInst.SetColor(kLightGreen);  // no effect while the button is transparent
+  BtInst.SetNormalColor(kLightGreen);
+  BtInst.SetHotColor(kButtonHot);
+  BtInst.SetPressedColor(kButtonPressed);
+  BtInst.SetBorderColor(kLightGreen);
+  BtInst.SetBorderSides(kAllSides);
+  BtInst.SetRoundFrame(true);
+  BtInst.SetRoundSize(kButtonRoundSize);
+  BtInst.SetPressedOffset(0);
+  BtInst.SetCaptionVisible(true);
+  BtInst.GetFont() = GetFont();
+  BtInst.GetFont().SetColor(kWhite);
+  BtInst.HotFont = BtInst.GetFont();
   BtInst.SetText(texts::kInstallButtonText);
   BtInst.SetEnabled(false);
   BtInst.SetTabOrder(8);

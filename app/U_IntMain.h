@@ -3,6 +3,11 @@
 // the progress bar and labels the installation uses.
 #include <string>
 
+#include "skin/SkinButtons.h"
+#include "skin/SkinForm.h"
+#include "skin/SkinNCControls.h"
+#include "skin/SkinPanel.h"
+#include "skin/SkinProgressBar.h"
 #include "ui/Form.h"
 #include "ui/StdControls.h"
 
@@ -14,16 +19,30 @@ class TFrm_InstMain : public ui::Form {
   // The all-users application data folder followed by "\VLTDRM\"; set once by FormCreate.
   const std::string& InstallDirectory() const { return install_directory_; }
 
-  ui::Panel MlSkinPanel1;
+ private:
+  // The built-in skin images are there before the first control names one.
+  struct SkinResources {
+    SkinResources();
+  } skinResources_;
+
+ public:
+  // The skinned frame and its title-bar controls.
+  TMlSkinForm MlSkinForm1;
+  TMlSkinNCImage MlSkinNCImage1;
+  TMlSkinNCLabel MlSkinNCLabel1;
+  TMlSkinSystemButton MlSkinSystemButton2;
+  TMlSkinSystemButton MlSkinSystemButton1;
+
+  TMlSkinPanel MlSkinPanel1;
   ui::Picture Image1;
-  ui::ProgressBar PrgBar;
-  ui::Label LbInf;
-  ui::Label LbTip;
-  ui::CheckBox CBAccept;
-  ui::LinkButton lincese;
-  ui::Label MlSkinLabel1;
-  ui::LinkButton MlURLButton1;
-  ui::Button BtInst;
+  TMlSkinProgressBar PrgBar;
+  TMlSkinLabel LbInf;
+  TMlSkinLabel LbTip;
+  TMlSkinCheckBox CBAccept;
+  TMlURLButton lincese;
+  TMlSkinLabel MlSkinLabel1;
+  TMlURLButton MlURLButton1;
+  TMlSkinCornerButton BtInst;
 
   void FormCreate();
   void CBAcceptChanged(ui::Control& sender);
@@ -36,6 +55,7 @@ class TFrm_InstMain : public ui::Form {
   bool Installing() const { return installing_; }
 
  private:
+  void SkinFrame();
   void LayOutControls();
   void LoadProductPicture();
 

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "gfx/Bitmap32.h"
+#include "skin/SkinRes.h"
 #include "tools/uidriver/UiDriver.h"
 
 namespace {
@@ -68,29 +72,66 @@ TEST_F(InstallerWindow, HasItsSizePlaceAndStacking) {
   EXPECT_NEAR((r.top + r.bottom) / 2, screen_h / 2, 1);
 }
 
+// Width and height of a text in the window's font ("MS Sans Serif", height -11), measured as the
+// labels measure it.
+SIZE TextSize(const char* text) {
+  LOGFONTA lf{};
+  lf.lfHeight = -11;
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lstrcpyA(lf.lfFaceName, "MS Sans Serif");
+  HFONT font = CreateFontIndirectA(&lf);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  RECT r{0, 0, 0, 0};
+  DrawTextA(dc, text, -1, &r, DT_CALCRECT);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(font);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
 TEST_F(InstallerWindow, ShowsEveryControlWithItsTextAndStartState) {
   struct Expected {
     const char* name;
-    RECT bounds;
+    const char* class_name;
+    RECT bounds;       // for labels that size themselves, only left and top count
     const char* text;  // null: not checked (the control shows no text of its own)
     bool visible;
     bool enabled;
+    bool sized_by_text;
   };
   const Expected controls[] = {
-      {"MlSkinPanel1", {110, 52, 218, 160}, nullptr, true, true},
-      {"PrgBar", {80, 180, 253, 197}, nullptr, false, true},
-      {"LbInf", {80, 184, 257, 197}, "VeltraDRM\xD5\xFD\xD4\xDA\xB0\xB2\xD7\xB0\xA3\xAC\xC7\xEB\xC9\xD4\xBA\xF2... ...", false, true},
-      {"LbTip", {80, 208, 269, 221}, "\xCC\xE1\xCA\xBE\xA3\xBA\xB0\xB2\xD7\xB0\xB9\xFD\xB3\xCC\xBB\xE1\xD6\xD8\xC6\xF4\xD7\xCA\xD4\xB4\xB9\xDC\xC0\xED\xC6\xF7", false, true},
-      {"CBAccept", {80, 236, 129, 253}, "\xCD\xAC\xD2\xE2", true, true},
-      {"lincese", {128, 238, 176, 251}, "\xD0\xED\xBF\xC9\xD0\xAD\xD2\xE9", true, true},
-      {"MlSkinLabel1", {178, 238, 190, 251}, "\xBA\xCD", true, true},
-      {"MlURLButton1", {192, 238, 240, 251}, "\xD2\xFE\xCB\xBD\xD5\xFE\xB2\xDF", true, true},
-      {"BtInst", {56, 276, 273, 321}, "\xBF\xAA\xCA\xBC\xB0\xB2\xD7\xB0VeltraDRM", true, false},
+      {"MlSkinPanel1", "TMlSkinPanel", {110, 52, 218, 160}, nullptr, true, true, false},
+      {"PrgBar", "TMlSkinProgressBar", {80, 180, 253, 197}, nullptr, false, true, false},
+      {"LbInf", "TMlSkinLabel", {80, 184, 257, 197}, "VeltraDRM\xD5\xFD\xD4\xDA\xB0\xB2\xD7\xB0\xA3\xAC\xC7\xEB\xC9\xD4\xBA\xF2... ...", false, true, false},
+      {"LbTip", "TMlSkinLabel", {80, 208, 269, 221}, "\xCC\xE1\xCA\xBE\xA3\xBA\xB0\xB2\xD7\xB0\xB9\xFD\xB3\xCC\xBB\xE1\xD6\xD8\xC6\xF4\xD7\xCA\xD4\xB4\xB9\xDC\xC0\xED\xC6\xF7", false, true, false},
+      {"CBAccept", "TMlSkinCheckBox", {80, 236, 129, 253}, "\xCD\xAC\xD2\xE2", true, true, false},
+      {"lincese", "TMlURLButton", {128, 238, 176, 251}, "\xD0\xED\xBF\xC9\xD0\xAD\xD2\xE9", true, true, true},
+      {"MlSkinLabel1", "TMlSkinLabel", {178, 238, 190, 251}, "\xBA\xCD", true, true, true},
+      {"MlURLButton1", "TMlURLButton", {192, 238, 240, 251}, "\xD2\xFE\xCB\xBD\xD5\xFE\xB2\xDF", true, true, true},
+      {"BtInst", "TMlSkinButton", {56, 276, 273, 321}, "\xBF\xAA\xCA\xBC\xB0\xB2\xD7\xB0VeltraDRM", true, false, false},
   };
+  const auto children = uidriver::DescribeChildren(window_);
   for (const Expected& e : controls) {
     SCOPED_TRACE(e.name);
-    const uidriver::ChildInfo c = ChildWithBounds(window_, e.bounds);
-    ASSERT_NE(c.Window, nullptr) << "no control at its place";
+    uidriver::ChildInfo c;
+    if (e.sized_by_text) {
+      // Labels that size themselves take the size of their text at their designed place.
+      for (const auto& candidate : children) {
+        if (candidate.Text == e.text) c = candidate;
+      }
+      ASSERT_NE(c.Window, nullptr) << "no control with that text";
+      const SIZE size = TextSize(e.text);
+      EXPECT_EQ(c.Bounds.left, e.bounds.left);
+      EXPECT_EQ(c.Bounds.top, e.bounds.top);
+      EXPECT_EQ(c.Bounds.right - c.Bounds.left, size.cx);
+      EXPECT_EQ(c.Bounds.bottom - c.Bounds.top, size.cy);
+    } else {
+      c = ChildWithBounds(window_, e.bounds);
+      ASSERT_NE(c.Window, nullptr) << "no control at its place";
+    }
+    EXPECT_EQ(c.ClassName, e.class_name);
     if (e.text) {
       EXPECT_EQ(c.Text, e.text);
     }
@@ -132,6 +173,232 @@ TEST_F(InstallerWindow, AgreementBoxEnablesInstallAndShowsTheTipOnlyWhileTicked)
 
   ASSERT_TRUE(uidriver::ClickAt(window_, 88, 244));
   EXPECT_TRUE(WaitUntil([&] { return !button().Enabled && !tip().Visible; }));
+}
+
+// Screen colours (0x00RRGGBB) of the skinned window; the window stores them as 0x00BBGGRR.
+constexpr unsigned kWindowGreen = 0x88CB82;
+constexpr unsigned kButtonNormal = 0xA0D59B;
+constexpr unsigned kButtonHot = 0x5493CF;
+constexpr unsigned kButtonPressed = 0x88CB82;
+constexpr unsigned kButtonDisabled = 0xD3D3D3;
+constexpr unsigned kCaptionDisabled = 0x8C8C8C;
+constexpr unsigned kWhiteText = 0xFFFFFF;
+
+constexpr RECT kButtonBounds{56, 276, 273, 321};
+constexpr POINT kButtonFill{76, 298};  // inside the pill, left of the caption
+constexpr RECT kTipBounds{80, 208, 269, 221};
+constexpr RECT kAgreementBounds{80, 236, 129, 253};
+constexpr int kCheckCell = 17;
+
+struct PixelBox {
+  int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN, count = 0;
+  bool operator==(const PixelBox&) const = default;
+};
+
+// The box around the pixels of a region that match (or, with `equal` false, differ from) a colour.
+PixelBox PixelsOf(const uidriver::Screenshot& shot, const RECT& r, unsigned color, bool equal = true) {
+  PixelBox box;
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; ++x) {
+      if ((shot.At(x, y) == color) != equal) continue;
+      box.left = std::min(box.left, x);
+      box.top = std::min(box.top, y);
+      box.right = std::max(box.right, x + 1);
+      box.bottom = std::max(box.bottom, y + 1);
+      ++box.count;
+    }
+  }
+  return box;
+}
+
+// Pixels of a region that are clearly blue: the links' text, anti-aliased edges included.
+int BluePixels(const uidriver::Screenshot& shot, const RECT& r) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const unsigned p = shot.At(x, y);
+      n += (p & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) < 0x90 && ((p >> 16) & 0xFF) < 0x90;
+    }
+  return n;
+}
+
+// How cell `index` of the check-box strip looks on the window's green.
+bool ShowsCheckCell(const uidriver::Screenshot& shot, int index) {
+  CreateMlSkinResDM();
+  TBitmap32* strip = SkinResManager()->GetSkinImage("MlSkinCheckBox");
+  if (!strip) return false;
+  const auto cells = SplitStrip(strip, 4);
+  const TColor32 green = 0xFF000000u | kWindowGreen;
+  for (int y = 0; y < kCheckCell; ++y) {
+    for (int x = 0; x < kCheckCell; ++x) {
+      const unsigned expected = BlendPixel(cells[std::size_t(index)]->Pixel(x, y), green, cmBlend) & 0xFFFFFFu;
+      if (shot.At(kAgreementBounds.left + x, kAgreementBounds.top + y) != expected) return false;
+    }
+  }
+  return true;
+}
+
+// The installer under a Windows older than 7: a click that runs the installation ends at once
+// with a message and never reaches the network (other runs may own the cloud service's port).
+constexpr char kInstallerAppDefaults[] = "Software\\Wine\\AppDefaults\\VeltraDRMSetup.exe";
+
+class InstallerLook : public InstallerWindow {
+ protected:
+  void SetUp() override {
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kInstallerAppDefaults, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>("vista"), 6);
+    RegCloseKey(key);
+    MoveCursorAway();
+    InstallerWindow::SetUp();
+    button_ = uidriver::FindChildByBounds(window_, kButtonBounds);
+    ASSERT_NE(button_, nullptr);
+    PumpFor(300);
+  }
+  uidriver::Screenshot Shot() {
+    uidriver::Screenshot shot;
+    EXPECT_TRUE(uidriver::CaptureClient(window_, shot));
+    return shot;
+  }
+  // Waits until the screen shows a state, then keeps that screenshot as a build artefact.
+  template <typename Pred>
+  uidriver::Screenshot ShotWhen(const char* state, Pred shows) {
+    uidriver::Screenshot shot;
+    const bool seen = WaitUntil([&] {
+      shot = Shot();
+      return shows(shot);
+    });
+    CreateDirectoryA(uidriver::BuildTreePath("artifacts").c_str(), nullptr);
+    uidriver::SaveBmp(shot, uidriver::BuildTreePath(std::string("artifacts\\window-") + state + ".bmp"));
+    EXPECT_TRUE(seen) << "the window never showed the state " << state;
+    return shot;
+  }
+  void MoveCursorTo(int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(window_, &p);
+    SetCursorPos(p.x, p.y);
+  }
+  static void MoveCursorAway() { SetCursorPos(0, 0); }
+  void PostToButton(UINT msg, WPARAM wparam, int x, int y) {
+    PostMessageA(button_, msg, wparam, MAKELPARAM(x, y));
+  }
+  // True when a message box of the installer came within the time (it is answered with OK).
+  bool InstallationRan(DWORD timeout_ms) {
+    uidriver::MessageBoxSeen box;
+    if (!uidriver::WaitForMessageBox(installer_.Id(), timeout_ms, box)) return false;
+    uidriver::AnswerMessageBox(box, IDOK);
+    WaitUntil([&] { return IsWindowEnabled(button_) != FALSE; }, 10000);
+    return true;
+  }
+  void TearDown() override { RegDeleteKeyA(HKEY_CURRENT_USER, kInstallerAppDefaults); }
+  HWND button_ = nullptr;
+};
+
+TEST_F(InstallerLook, LooksAsDesignedInEachState) {
+  auto at = [](const uidriver::Screenshot& s, POINT p) { return s.At(p.x, p.y); };
+  // At start: the button in the disabled colours with its light-green border, no tip.
+  uidriver::Screenshot shot = ShotWhen("initial", [&](const auto& s) { return at(s, kButtonFill) == kButtonDisabled; });
+  EXPECT_EQ(shot.At(164, 276), kButtonNormal) << "border";
+  EXPECT_EQ(shot.At(40, 298), kWindowGreen) << "outside the pill";
+  EXPECT_GT(PixelsOf(shot, kButtonBounds, kCaptionDisabled).count, 10);
+  EXPECT_EQ(PixelsOf(shot, kButtonBounds, kWhiteText).count, 0);
+  EXPECT_EQ(PixelsOf(shot, kTipBounds, kWindowGreen, false).count, 0) << "the tip shows nothing";
+  EXPECT_TRUE(ShowsCheckCell(shot, 0));
+  // The check box's caption lies between x 20 and 49 of the box.
+  const PixelBox caption = PixelsOf(shot, RECT{80 + kCheckCell, 236, 129, 253}, kWindowGreen, false);
+  EXPECT_GE(caption.left, 100);
+  EXPECT_LE(caption.right, 129);
+  EXPECT_GT(caption.count, 10);
+  // The links: blue text.
+  EXPECT_GT(BluePixels(shot, RECT{128, 238, 176, 251}), 20);
+  EXPECT_GT(BluePixels(shot, RECT{192, 238, 240, 251}), 20);
+  // The transparent panel shows the green around the picture.
+  EXPECT_EQ(shot.At(111, 53), kWindowGreen);
+  // The whole window, frame and title band included, is the same flat green.
+  uidriver::Screenshot whole;
+  ASSERT_TRUE(uidriver::CaptureWindow(window_, whole));
+  uidriver::SaveBmp(whole, uidriver::BuildTreePath("artifacts\\window-frame.bmp"));
+  EXPECT_EQ(whole.At(150, 3), kWindowGreen) << "title band";
+  EXPECT_EQ(whole.At(0, 200), kWindowGreen) << "left strip";
+  EXPECT_EQ(whole.At(150, whole.Height - 1), kWindowGreen) << "bottom strip";
+
+  MoveCursorTo(88, 244);
+  ShotWhen("box-hot", [&](const auto& s) { return ShowsCheckCell(s, 1); });
+  ASSERT_TRUE(uidriver::ClickAt(window_, 88, 244));
+  shot = ShotWhen("box-checked-hot", [&](const auto& s) { return ShowsCheckCell(s, 3); });
+  MoveCursorAway();
+  shot = ShotWhen("ticked", [&](const auto& s) { return ShowsCheckCell(s, 2) && at(s, kButtonFill) == kButtonNormal; });
+  EXPECT_GT(PixelsOf(shot, kButtonBounds, kWhiteText).count, 10) << "white caption";
+  EXPECT_GT(PixelsOf(shot, kTipBounds, kWhiteText).count, 10) << "white tip text";
+
+  MoveCursorTo(164, 298);
+  shot = ShotWhen("hover", [&](const auto& s) { return at(s, kButtonFill) == kButtonHot; });
+  const PixelBox hotCaption = PixelsOf(shot, RECT{80, 280, 250, 318}, kButtonHot, false);
+  // One line, centred in the button.
+  EXPECT_LE(hotCaption.bottom - hotCaption.top, 16);
+  EXPECT_NEAR((hotCaption.left + hotCaption.right) / 2.0, 164.5, 2.0);
+  EXPECT_NEAR((hotCaption.top + hotCaption.bottom) / 2.0, 298.5, 2.0);
+
+  PostToButton(WM_LBUTTONDOWN, MK_LBUTTON, 108, 22);
+  shot = ShotWhen("pressed", [&](const auto& s) { return at(s, kButtonFill) == kButtonPressed; });
+  EXPECT_EQ(shot.At(164, 276), kButtonNormal) << "the border stays light green";
+  EXPECT_EQ(PixelsOf(shot, RECT{80, 280, 250, 318}, kButtonPressed, false), hotCaption) << "the caption moved";
+
+  // Released outside: no click (the installation would disable the button) and no Down left.
+  PostToButton(WM_LBUTTONUP, 0, -30, -30);
+  ShotWhen("released-outside", [&](const auto& s) { return at(s, kButtonFill) == kButtonNormal; });
+  EXPECT_FALSE(InstallationRan(1000));
+  EXPECT_TRUE(IsWindowEnabled(button_));
+}
+
+TEST_F(InstallerLook, ButtonAndAgreementBoxAnswerMouseAndKeysAsDesigned) {
+  // Disabled: presses change nothing and start nothing.
+  PostToButton(WM_LBUTTONDOWN, MK_LBUTTON, 108, 22);
+  PostToButton(WM_LBUTTONUP, 0, 108, 22);
+  EXPECT_FALSE(InstallationRan(1000));
+  EXPECT_EQ(Shot().At(kButtonFill.x, kButtonFill.y), kButtonDisabled);
+
+  // A click on the box's caption ticks it; a double click toggles once.
+  auto ticked = [&] { return IsWindowEnabled(button_) != FALSE; };
+  ASSERT_TRUE(uidriver::ClickAt(window_, 115, 244));
+  ASSERT_TRUE(WaitUntil(ticked));
+  HWND box = uidriver::FindChildByBounds(window_, kAgreementBounds);
+  ASSERT_NE(box, nullptr);
+  for (UINT msg : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) {
+    PostMessageA(box, msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(8, 8));
+  }
+  EXPECT_TRUE(WaitUntil([&] { return !ticked(); }));
+  PumpFor(300);
+  EXPECT_FALSE(ticked()) << "the double click toggled twice";
+  EXPECT_EQ(SendMessageA(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  ASSERT_TRUE(uidriver::ClickAt(window_, 88, 244));
+  ASSERT_TRUE(WaitUntil(ticked));
+
+  // Space clicks when it is released, Enter at once (each run ends at the version check with a
+  // message).
+  PostToButton(WM_KEYDOWN, VK_SPACE, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return Shot().At(kButtonFill.x, kButtonFill.y) == kButtonPressed; }));
+  EXPECT_FALSE(InstallationRan(500));
+  PostToButton(WM_KEYUP, VK_SPACE, 0, 0);
+  EXPECT_TRUE(InstallationRan(20000));
+  PostToButton(WM_KEYDOWN, VK_RETURN, 0, 0);
+  EXPECT_TRUE(InstallationRan(20000));
+}
+
+// (The hand cursor is checked in the link tests: cursor handles do not cross processes here.)
+TEST_F(InstallerLook, LinksStayBlueUnderTheMouse) {
+  const RECT link{128, 238, 176, 251};
+  const uidriver::Screenshot before = Shot();
+  MoveCursorTo(140, 244);
+  PumpFor(300);
+  const uidriver::Screenshot after = Shot();
+  int changed = 0;
+  for (int y = link.top; y < link.bottom; ++y)
+    for (int x = link.left; x < link.right; ++x) changed += before.At(x, y) != after.At(x, y);
+  EXPECT_EQ(changed, 0);
+  MoveCursorAway();
 }
 
 TEST_F(InstallerWindow, SecondStartLeavesQuietlyAndCreatesNoWindow) {
