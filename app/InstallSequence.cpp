@@ -77,12 +77,6 @@ bool KeyStaysInside(const std::string& installDir, const std::string& key) {
          CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, full, static_cast<int>(installDir.size()),
                         installDir.c_str(), static_cast<int>(installDir.size())) == CSTR_EQUAL;
 }
-
-// A command line for WinExec: the program path quoted when it holds a space, or Windows runs
-// whatever program matches its first word.
-std::string ProgramCommand(const std::string& path) {
-  return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
-}
 }  // namespace
 
 int TFrm_InstMain::Ask(const std::string& text, unsigned flags) {
@@ -241,11 +235,12 @@ void TFrm_InstMain::RunInstallation() {
     }
   }
 
-  WinExec(ProgramCommand(dir + texts::kShellRestartBatch).c_str(), SW_HIDE);
+  // Quoted when the path holds a space, or Windows runs whatever program matches its first word.
+  WinExec(CommandLinePath(dir + texts::kShellRestartBatch).c_str(), SW_HIDE);
 
   ui::SetScreenCursor(ui::ScreenCursor::Default);
   if (Ask(texts::kRunNow, MB_ICONINFORMATION | MB_YESNO) == IDYES) {
-    WinExec(ProgramCommand(dir + texts::kClientProgram).c_str(), SW_SHOWNORMAL);
+    WinExec(CommandLinePath(dir + texts::kClientProgram).c_str(), SW_SHOWNORMAL);
   }
   // The window closes as soon as the run has returned (BtInstClick).
   close_requested_ = true;
