@@ -450,7 +450,6 @@ void TMlSkinForm::RestoreAlpha(bool zero_as_opaque) {
 }
 
 void TMlSkinForm::MinimizeSteps() {
-  minimized_ = true;
   restored_ = false;
   SaveAlpha();
   Owner().SetAlphaBlendValue(0);
@@ -459,10 +458,7 @@ void TMlSkinForm::MinimizeSteps() {
 
 void TMlSkinForm::RestoreSteps() {
   HWND h = Window();
-  if (!IsIconic(h)) {
-    minimized_ = false;
-    if (!IsZoomed(h) && savedFrameWidth_ >= 0) FramWidth = savedFrameWidth_;
-  }
+  if (!IsIconic(h) && !IsZoomed(h) && savedFrameWidth_ >= 0) FramWidth = savedFrameWidth_;
   if (restored_) return;
   restored_ = true;
   RestoreAlpha(true);

@@ -199,7 +199,6 @@ class TMlSkinForm : public TMlHookWindowProc {
   bool savedAlphaOn_ = false;
   BYTE savedAlphaValue_ = 255;
   bool shownOnce_ = false;
-  bool minimized_ = false;
   bool restored_ = true;
   int savedFrameWidth_ = -1;
   HCURSOR heldCursor_ = nullptr;

@@ -90,6 +90,8 @@ TMlSkinNCCtrlBase::~TMlSkinNCCtrlBase() {
   // pointer to a dead control to paint until the message arrived.
   if (skin_ && owner_.HandleAllocated()) {
     SendMessageA(owner_.Handle(), kMsgRemoveNCControl, reinterpret_cast<WPARAM>(this), 0);
+  } else if (skin_) {
+    skin_->RemoveNCControl(this);  // the window is gone, the skin component is not
   }
 }
 

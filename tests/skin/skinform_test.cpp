@@ -340,6 +340,14 @@ TEST(SkinForm, TitleBarControlsRegisterLateAndLeaveWhenDestroyed) {
   shortLived.reset();
   PumpFor(150);
   EXPECT_EQ(f.skin.NCControls().size(), 4u);
+
+  // With the window already gone, a control still leaves the skin component's list.
+  auto last = std::make_unique<TMlSkinNCImage>(f.form);
+  ASSERT_TRUE(WaitUntil([&] { return last->Registered(); }));
+  DestroyWindow(f.Handle());
+  ASSERT_FALSE(f.form.HandleAllocated());
+  last.reset();
+  EXPECT_EQ(f.skin.NCControls().size(), 4u);
 }
 
 TEST(SkinForm, HotButtonTurnsColdOnlyWhenTheCursorLeavesTheForm) {
