@@ -148,6 +148,16 @@ TEST(SkinForm, HitTestGivesResizeZonesOnlyToSizeableForms) {
     EXPECT_EQ(SendMessageA(sizeable.Handle(), WM_NCHITTEST, 0, sizeable.ScreenPoint(c.x, c.y)), c.sizeable)
         << "sizeable at " << c.x << "," << c.y;
   }
+
+  // Size limits: the work area at most, the title band and 30 pixels (flat frame) by 120 at least.
+  MINMAXINFO info{};
+  SendMessageA(sizeable.Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  RECT work;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(info.ptMaxSize.x, work.right - work.left);
+  EXPECT_EQ(info.ptMaxSize.y, work.bottom - work.top);
+  EXPECT_EQ(info.ptMinTrackSize.x, 120);
+  EXPECT_EQ(info.ptMinTrackSize.y, 27 + 30);
 }
 
 // Presses and releases as the form receives them, without moving the real cursor.
