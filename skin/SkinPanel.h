@@ -141,6 +141,8 @@ class TMlSkinCustomLabel : public TMlSkinCustomPanel {
   void PaintContent(TBitmap32& buffer) override;
   virtual void PaintText(TBitmap32& buffer);
   void CaptionChanged() override;
+  // At run time a font change neither resizes nor repaints a label: it shows at the next paint.
+  void FontChanged() override {}
   void HandleCreated() override;
   ui::CreateParams GetCreateParams() override;
   // The caption in a font, with the label's flags; the glow first when the light is on.
