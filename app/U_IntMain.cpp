@@ -233,6 +233,39 @@ void TFrm_InstMain::FormCreate() {
   SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
+void TFrm_InstMain::WndProc(ui::Message& m) {
+  // The focus lives on a control of the window: it comes back where it was when the window is
+  // activated again, and starts on the first tab stop (the agreement box). The window may be
+  // activated while still hidden (FormCreate makes it topmost), so showing it counts too.
+  switch (m.Msg) {
+    case WM_ACTIVATE:
+      if (LOWORD(m.WParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        last_focus_ = focus && IsChild(Handle(), focus) ? focus : nullptr;
+        break;
+      }
+      ui::Form::WndProc(m);
+      FocusControl();
+      m.Result = 0;
+      return;
+    case WM_SHOWWINDOW:
+      ui::Form::WndProc(m);
+      if (m.WParam && GetActiveWindow() == Handle()) FocusControl();
+      return;
+    default:
+      break;
+  }
+  ui::Form::WndProc(m);
+}
+
+void TFrm_InstMain::FocusControl() {
+  if (last_focus_ && IsWindow(last_focus_) && IsWindowEnabled(last_focus_) && IsWindowVisible(last_focus_)) {
+    ::SetFocus(last_focus_);
+  } else if (CBAccept.CanFocus()) {
+    CBAccept.SetFocus();
+  }
+}
+
 void TFrm_InstMain::CBAcceptChanged(ui::Control&) {
   // While the installation runs, the button is the installation's: ticking the box again must
   // not offer a second run.

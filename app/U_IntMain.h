@@ -54,7 +54,12 @@ class TFrm_InstMain : public ui::Form {
   // True while the installation runs.
   bool Installing() const { return installing_; }
 
+ protected:
+  void WndProc(ui::Message& message) override;
+
  private:
+  // Gives the focus back to the control that had it, or to the first tab stop.
+  void FocusControl();
   void SkinFrame();
   void LayOutControls();
   void LoadProductPicture();
@@ -75,6 +80,8 @@ class TFrm_InstMain : public ui::Form {
   std::string install_directory_;
   bool installing_ = false;
   bool close_requested_ = false;
+  // The control that had the focus when the window was last deactivated.
+  HWND last_focus_ = nullptr;
 };
 
 // The application's main form while the program runs.

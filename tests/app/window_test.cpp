@@ -387,6 +387,30 @@ TEST_F(InstallerLook, ButtonAndAgreementBoxAnswerMouseAndKeysAsDesigned) {
   EXPECT_TRUE(InstallationRan(20000));
 }
 
+TEST_F(InstallerLook, TabMovesBetweenTheBoxAndTheButtonAndSpaceTicks) {
+  DWORD thread = GetWindowThreadProcessId(window_, nullptr);
+  auto focused = [&] {
+    GUITHREADINFO info{sizeof(info)};
+    return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+  };
+  HWND box = uidriver::FindChildByBounds(window_, kAgreementBounds);
+  ASSERT_NE(box, nullptr);
+  // The window starts with the focus on its first tab stop, the box.
+  EXPECT_TRUE(WaitUntil([&] { return focused() == box; }));
+  // A press on the box takes the focus; Space on it toggles.
+  ASSERT_TRUE(uidriver::ClickAt(window_, 88, 244));
+  ASSERT_TRUE(WaitUntil([&] { return focused() == box && IsWindowEnabled(button_); }));
+  PostMessageA(box, WM_KEYDOWN, VK_SPACE, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(button_); }));
+  PostMessageA(box, WM_KEYDOWN, VK_SPACE, 0);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(button_) != FALSE; }));
+  // Tab order: the box (1), then the button (8); nothing else takes the focus.
+  PostMessageA(box, WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_TRUE(WaitUntil([&] { return focused() == button_; }));
+  PostMessageA(button_, WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_TRUE(WaitUntil([&] { return focused() == box; }));
+}
+
 // (The hand cursor is checked in the link tests: cursor handles do not cross processes here.)
 TEST_F(InstallerLook, LinksStayBlueUnderTheMouse) {
   const RECT link{128, 238, 176, 251};
