@@ -20,7 +20,7 @@ constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFFu;
 // refused before anything of the image's size is allocated.
 constexpr std::uint64_t kMaxInflateRatio = 1032;
 constexpr std::uint64_t kInflateSlack = 1024;
-constexpr std::size_t kInflateBatchBytes = 128 * 1024;
+constexpr std::size_t kInflateBatchBytes = 32 * 1024;
 // Fuzzing sessions build with this switch so that mutated data reaches past the checksums.
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
 constexpr bool kCheckChunkCrc = false;
@@ -244,27 +244,29 @@ inline std::uint8_t Paeth(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
   return pb <= pc ? b : c;
 }
 
-// The filters that read the pixel to the left, with the pixel size fixed at compile time so
-// that the bytes of one pixel (independent of each other) are worked on side by side.
+// The filters that read the pixel to the left, with the pixel size fixed at compile time: the
+// left (and upper-left) pixel is carried in registers rather than read back from the row just
+// written, which would put a store-to-load delay on every byte.
 template <std::size_t Bpp>
 void UnfilterLeft(int filter, std::uint8_t* row, const std::uint8_t* prev, std::size_t n) {
-  if (n < Bpp) return;
+  std::uint8_t left[Bpp] = {}, upLeft[Bpp] = {};
   switch (filter) {
     case 1:
-      for (std::size_t i = Bpp; i < n; i += Bpp)
-        for (std::size_t k = 0; k < Bpp; ++k) row[i + k] = std::uint8_t(row[i + k] + row[i + k - Bpp]);
+      for (std::size_t i = 0; i + Bpp <= n; i += Bpp)
+        for (std::size_t k = 0; k < Bpp; ++k) row[i + k] = left[k] = std::uint8_t(row[i + k] + left[k]);
       break;
     case 3:
-      for (std::size_t k = 0; k < Bpp; ++k) row[k] = std::uint8_t(row[k] + (prev[k] >> 1));
-      for (std::size_t i = Bpp; i < n; i += Bpp)
+      for (std::size_t i = 0; i + Bpp <= n; i += Bpp)
         for (std::size_t k = 0; k < Bpp; ++k)
-          row[i + k] = std::uint8_t(row[i + k] + ((row[i + k - Bpp] + prev[i + k]) >> 1));
+          row[i + k] = left[k] = std::uint8_t(row[i + k] + ((left[k] + prev[i + k]) >> 1));
       break;
     case 4:
-      for (std::size_t k = 0; k < Bpp; ++k) row[k] = std::uint8_t(row[k] + prev[k]);
-      for (std::size_t i = Bpp; i < n; i += Bpp)
-        for (std::size_t k = 0; k < Bpp; ++k)
-          row[i + k] = std::uint8_t(row[i + k] + Paeth(row[i + k - Bpp], prev[i + k], prev[i + k - Bpp]));
+      for (std::size_t i = 0; i + Bpp <= n; i += Bpp)
+        for (std::size_t k = 0; k < Bpp; ++k) {
+          const std::uint8_t up = prev[i + k];
+          row[i + k] = left[k] = std::uint8_t(row[i + k] + Paeth(left[k], up, upLeft[k]));
+          upLeft[k] = up;
+        }
       break;
   }
 }
