@@ -20,13 +20,16 @@ struct Peer {
   std::string path;
   const char* window_class;
   std::vector<double> ms;
+  // Until the window was shown at all, while a layered start may still keep it invisible.
+  std::vector<double> shown_ms;
 };
 
-HWND ShownWindow(const char* window_class, DWORD process_id) {
+HWND ShownWindow(const char* window_class, DWORD process_id, bool* shown_at_all = nullptr) {
   for (HWND w = FindWindowA(window_class, nullptr); w; w = FindWindowExA(nullptr, w, window_class, nullptr)) {
     DWORD owner = 0;
     GetWindowThreadProcessId(w, &owner);
     if (owner != process_id || !IsWindowVisible(w)) continue;
+    if (shown_at_all) *shown_at_all = true;
     const LONG ex = GetWindowLongA(w, GWL_EXSTYLE);
     BYTE alpha = 255;
     DWORD flags = 0;
@@ -45,14 +48,24 @@ bool Round(Peer& peer) {
   uidriver::ChildProcess process;
   QueryPerformanceCounter(&start);
   if (!process.Start(peer.path)) return false;
+  auto elapsed = [&] {
+    QueryPerformanceCounter(&now);
+    return double(now.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart);
+  };
   HWND window = nullptr;
+  bool shown = false, shownRecorded = false;
   const ULONGLONG deadline = GetTickCount64() + kTimeoutMs;
-  while (!(window = ShownWindow(peer.window_class, process.Id()))) {
+  while (!(window = ShownWindow(peer.window_class, process.Id(), &shown))) {
+    if (shown && !shownRecorded) {
+      peer.shown_ms.push_back(elapsed());
+      shownRecorded = true;
+    }
     if (GetTickCount64() > deadline) return false;
     Sleep(1);
   }
-  QueryPerformanceCounter(&now);
-  peer.ms.push_back(double(now.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart));
+  const double visible = elapsed();
+  if (!shownRecorded) peer.shown_ms.push_back(visible);
+  peer.ms.push_back(visible);
   PostMessageA(window, WM_CLOSE, 0, 0);
   DWORD code = 0;
   if (!process.WaitForExit(kTimeoutMs, code)) process.Terminate();
@@ -75,6 +88,8 @@ int main() {
   }
   bare.ms.clear();
   installer.ms.clear();
+  bare.shown_ms.clear();
+  installer.shown_ms.clear();
   for (int i = 0; i < kRounds; ++i) {
     if (!Round(bare) || !Round(installer)) {
       std::fprintf(stderr, "window_bench: a program did not show its window\n");
@@ -86,6 +101,8 @@ int main() {
                 *std::min_element(p->ms.begin(), p->ms.end()), *std::max_element(p->ms.begin(), p->ms.end()),
                 int(p->ms.size()));
   }
+  std::printf("installer window shown, still held invisible by the skinned frame: median %.1f ms\n",
+              Median(installer.shown_ms));
   std::printf("ratio installer / bare: %.2f (target <= 1.2)\n", Median(installer.ms) / Median(bare.ms));
   return 0;
 }
