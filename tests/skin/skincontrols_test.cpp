@@ -193,6 +193,47 @@ TEST(Panel, TransparentPanelShowsOnlyItsParentAndBordersAreDoubled) {
   EXPECT_EQ(client.bottom, 38);
 }
 
+TEST(Label, GlowPullsThePixelsAroundTheTextTowardsTheLightColour) {
+  InstallerLikeForm f;
+  TMlSkinLabel plain(&f.form), glowing(&f.form);
+  for (TMlSkinLabel* l : {&plain, &glowing}) {
+    l->SetAutoSize(false);
+    l->SetCaption("\xBA\xCD\xBA\xCD");
+  }
+  plain.SetBounds(20, 20, 60, 20);
+  glowing.SetBounds(20, 60, 60, 20);
+  plain.Light.SetActive(false);
+  glowing.Light.SetColor(RGB(255, 0, 0));
+  ASSERT_TRUE(f.ShowAndSettle());
+  PumpFor(50);
+  // Black text on the green keeps red below green everywhere; the red glow does not.
+  auto reddish = [](const TBitmap32& b) {
+    int n = 0;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) n += RedOf(b.Pixel(x, y)) > GreenOf(b.Pixel(x, y));
+    return n;
+  };
+  EXPECT_EQ(reddish(plain.Buffer()), 0);
+  EXPECT_GT(reddish(glowing.Buffer()), 10);
+  EXPECT_EQ(glowing.Buffer().Pixel(59, 19), kGreenPixel) << "far from the text the background stays";
+}
+
+TEST(ColorButton, SquareButtonFillsItsStateColourAndDrawsTheChosenBorderLines) {
+  InstallerLikeForm f;
+  TMlSkinCustomColorButton button(&f.form);
+  button.SetBounds(20, 20, 80, 30);
+  button.SetBorderSides(sdLeft | sdTop);
+  ASSERT_TRUE(f.ShowAndSettle());
+  PumpFor(50);
+  const TBitmap32& b = button.Buffer();
+  const TColor32 border = Color32FromColorRef(14666683), normal = Color32FromColorRef(3691775);
+  EXPECT_EQ(b.Pixel(0, 15), border);
+  EXPECT_EQ(b.Pixel(40, 0), border);
+  EXPECT_EQ(b.Pixel(79, 15), normal);
+  EXPECT_EQ(b.Pixel(40, 29), normal);
+  EXPECT_EQ(b.Pixel(5, 5), normal);
+}
+
 TEST(PushButton, GroupsKeysAndReleaseOutside) {
   InstallerLikeForm f;
   TMlSkinCornerButton a(&f.form), b(&f.form);
