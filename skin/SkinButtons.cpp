@@ -1,9 +1,5 @@
 #include "skin/SkinButtons.h"
 
-#include <windowsx.h>
-
-#include <memory>
-
 #include "gfx/BitmapGdi_win32.h"
 #include "gfx/Polygon.h"
 
@@ -22,14 +18,6 @@ constexpr COLORREF kDisabledCaption = 9211020;   // grey
 constexpr COLORREF kDisabledCheckText = 13750737;
 constexpr float kOutlineInset = 0.2f;
 constexpr float kOutlineWidthFactor = 1.35f;
-
-ui::Control* ControlAtRelease(ui::Control& control, int x, int y) {
-  // Where the button was released decides the click. Judged from the release point rather than
-  // from the system cursor, so that posted input (which leaves the cursor where it is) counts
-  // the same as real input.
-  const bool inside = x >= 0 && y >= 0 && x < control.ClientWidth() && y < control.ClientHeight();
-  return inside ? &control : nullptr;
-}
 }  // namespace
 
 void TMlBtnItemOffset::SetX(int value) {
@@ -157,7 +145,7 @@ void TMlSkinCustomButton::MouseUp(ui::MouseButton button, WPARAM keys, int x, in
   if (!pressing_ && !down_) return;  // no press of ours started this
   pressing_ = false;
   const bool wasDown = down_;
-  hot_ = ControlAtRelease(*this, x, y) == this;
+  hot_ = InsideClient(*this, x, y);  // where the button was released decides the click
   if (groupIndex_ == 0) {
     if (hot_) {
       SetDown(false);

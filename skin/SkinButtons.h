@@ -81,7 +81,6 @@ class TMlSkinCustomButton : public TMlSkinCustomControl {
   void MouseUp(ui::MouseButton button, WPARAM keys, int x, int y) override;
   // Width of the dropdown arrow at the right end (0 without a menu).
   int ArrowWidth() const { return dropdownMenu_ ? kArrowWidth : 0; }
-  bool ActiveDefault() const { return Focused(); }
 
   static constexpr int kArrowWidth = 17;
 

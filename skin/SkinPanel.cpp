@@ -33,7 +33,7 @@ void TMlSkinClickControl::MouseUp(ui::MouseButton button, WPARAM keys, int x, in
   if (button != ui::MouseButton::Left || !clickPressed_) return;
   clickPressed_ = false;
   ReleaseMouse();
-  if (Enabled() && PointInside(x, y)) Click();
+  if (Enabled() && InsideClient(*this, x, y)) Click();
 }
 
 // ---------------------------------------------------------------------------------------------

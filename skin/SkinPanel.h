@@ -18,6 +18,13 @@ constexpr TSides kAllSides = sdLeft | sdTop | sdRight | sdBottom;
 
 enum TMlPngFillType { ftNormal, ftTile, ftAutoStretch, ftCenter, ftStretch };
 
+// Whether a point of the client area lies on the control. Presses and releases are judged by
+// their message's point rather than by the system cursor, so posted input (which leaves the
+// cursor where it is) counts the same as real input.
+inline bool InsideClient(ui::Control& control, int x, int y) {
+  return x >= 0 && y >= 0 && x < control.ClientWidth() && y < control.ClientHeight();
+}
+
 // A control of the toolkit with a click: pressed and released over it (the mouse is captured in
 // between). The windowed skinned controls that react to clicks share it.
 class TMlSkinClickControl : public TMlSkinCustomControl {
@@ -27,7 +34,6 @@ class TMlSkinClickControl : public TMlSkinCustomControl {
  protected:
   void MouseDown(ui::MouseButton button, WPARAM keys, int x, int y) override;
   void MouseUp(ui::MouseButton button, WPARAM keys, int x, int y) override;
-  bool PointInside(int x, int y) { return x >= 0 && y >= 0 && x < ClientWidth() && y < ClientHeight(); }
 
  private:
   bool clickPressed_ = false;
