@@ -86,6 +86,21 @@ TEST_F(ComponentServerTest, ServesFilesAndLogsEachRequestDecoded) {
   EXPECT_NE(log.find("HASH ok\nANSWER 200 0\nEND\n"), std::string::npos) << log;
 }
 
+TEST_F(ComponentServerTest, ServesSubFoldersButNothingOutsideTheProductFolder) {
+  fs::create_directories(folder_ / "product" / "sub");
+  std::ofstream(folder_ / "product" / "sub" / "x.dll", std::ios::binary) << "inside";
+  std::ofstream(folder_ / "secret.txt", std::ios::binary) << "outside";
+  std::ofstream(folder_ / "product" / ".hidden", std::ios::binary) << "hidden";
+  Start();
+  HttpClient client;
+  EXPECT_EQ(client.GetText(Download("sub\\x.dll")), "inside");
+  EXPECT_EQ(client.GetText(Download("sub/x.dll")), "inside");
+  for (const char* name : {"..\\secret.txt", "../secret.txt", "sub\\..\\..\\secret.txt", "/etc/passwd",
+                           "C:\\x.dll", ".hidden", "sub\\", "sub", "sub\\\\x.dll"}) {
+    EXPECT_EQ(client.GetText(Download(name)), "") << name;
+  }
+}
+
 TEST_F(ComponentServerTest, RecordsReportsWithTheirBytesAndRefusesBadSeals) {
   Start();
   HttpClient client;

@@ -268,15 +268,19 @@ TEST(Scenario, NamesTheFileThatFailedAndSucceedsOnTheNextClick) {
 }
 
 TEST(Scenario, NeverWritesOutsideTheInstallDirectoryForHostileNames) {
-  WriteProductFile("files.txt",
-                   "[Info]\r\nVersion=1.20.2.1\r\n[Normal]\r\n..\\evil.dll=1\r\nC:\\x.dll=1\r\nsub\\..\\..\\y.dll=1\r\n");
+  // An ordinary sub-folder key works; the first hostile one stops the run.
+  WriteProductFile("files.txt", "[Info]\r\nVersion=1.20.2.1\r\n[Normal]\r\nsub\\ok.dat=1\r\n..\\evil.dll=1\r\n"
+                                "C:\\x.dll=1\r\nsub\\..\\..\\y.dll=1\r\n");
+  CreateDirectoryA(ProductFile("sub").c_str(), nullptr);
+  WriteProductFile("sub\\ok.dat", "in a sub-folder");
   WriteProductFile("evil.dll", "evil");
   Installer installer;
   const uidriver::MessageBoxSeen box = RunUntilFirstBox(installer);
   EXPECT_EQ(box.Text, DownloadFailed("..\\evil.dll"));
   ASSERT_TRUE(installer.Answer(box, IDOK));
   EXPECT_TRUE(installer.InstallEnabled());
-  EXPECT_EQ(RequestedFiles(), (std::vector<std::string>{"files.txt"}));
+  EXPECT_EQ(RequestedFiles(), (std::vector<std::string>{"files.txt", "sub\\ok.dat"}));
+  EXPECT_EQ(ReadFile(std::string(kInstallDir) + "sub\\ok.dat"), "in a sub-folder");
   EXPECT_FALSE(FileExists("C:\\ProgramData\\evil.dll"));
   EXPECT_FALSE(FileExists("C:\\x.dll"));
   EXPECT_FALSE(FileExists("C:\\ProgramData\\y.dll"));

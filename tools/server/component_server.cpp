@@ -3,8 +3,9 @@
 //   vlt_component_server --root DIR [--port N] [--port-file FILE] [--log FILE] [--reports FILE]
 //                        [--fault RULE]... [--rules FILE]
 //
-//   --root DIR        product folder; DownloadFile answers with DIR/<FileName> (an unknown or
-//                     unsafe name gets 200 with an empty body)
+//   --root DIR        product folder; DownloadFile answers with DIR/<FileName>, sub-folders
+//                     ("\\" or "/") included (an unknown or unsafe name gets 200 with an
+//                     empty body)
 //   --port N          port on 127.0.0.1 (default 5679; 0 picks a free one)
 //   --port-file FILE  written (whole, then renamed into place) with the bound port once listening
 //   --log FILE        every request: request line, headers, the unscrambled message, the hash
@@ -159,16 +160,29 @@ class Server {
     }
   }
 
-  // A bare file name inside the product folder: no folders, no parent, no device tricks.
-  static bool IsSafeName(const std::string& name) {
-    if (name.empty() || name.size() > 255 || name[0] == '.') return false;
-    for (unsigned char c : name) {
-      if (c < 32 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
-          c == '|') {
-        return false;
+  // Where a requested name lies in the product folder, or empty when it is not a plain path
+  // inside it. A name may hold sub-folders ("sub\\x.dll" or "sub/x.dll", as manifest keys do);
+  // every part must be a plain name: no parent, no hidden or dot-only part, no drive, no device
+  // characters.
+  static std::string ProductPath(const std::string& root, const std::string& name) {
+    constexpr std::size_t kMaxNameLength = 255;
+    constexpr int kMaxDepth = 8;
+    if (name.empty() || name.size() > kMaxNameLength) return {};
+    std::string path = root;
+    int depth = 0;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+      std::size_t end = name.find_first_of("\\/", start);
+      if (end == std::string::npos) end = name.size();
+      const std::string part = name.substr(start, end - start);
+      if (part.empty() || part[0] == '.' || part.back() == ' ' || ++depth > kMaxDepth) return {};
+      for (unsigned char c : part) {
+        if (c < 32 || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|') return {};
       }
+      path += "/" + part;
+      start = end + 1;
     }
-    return true;
+    return path;
   }
 
   Fault TakeFault(const std::string& name) {
@@ -261,9 +275,9 @@ class Server {
     std::ifstream file;
     std::uint64_t size = 0;
     if (operation == "DownloadFile") {
-      const std::string path = settings_.root + "/" + name;
+      const std::string path = ProductPath(settings_.root, name);
       std::error_code error;
-      if (IsSafeName(name) && std::filesystem::is_regular_file(path, error)) {
+      if (!path.empty() && std::filesystem::is_regular_file(path, error)) {
         size = std::filesystem::file_size(path, error);
         if (!error) file.open(path, std::ios::binary);
         if (!file.is_open()) size = 0;
