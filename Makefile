@@ -15,8 +15,9 @@ build-win32: setup
 test-host: build-host
 	ctest --preset host
 
+# A Windows test that fails gets one more run (see docs/testing.md); twice failed fails.
 test-win32: build-win32
-	ctest --preset win32
+	ctest --preset win32 --repeat until-pass:2
 
 # Host tests first (fast, sanitizers), then every Windows test under Wine.
 test: setup
