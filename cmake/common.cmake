@@ -36,7 +36,7 @@ endfunction()
 # One GoogleTest executable and one ctest entry. On Windows the exe runs under Wine through the
 # harness: WINE_SCRATCH gives it its own copy of the pristine prefix (for tests that change the
 # machine; WINE_VARIANT a copy of a prefix standing for another kind of machine), WINE_DISPLAY
-# gives it an Xvfb display. OWN_PROCESS: the tests matching the pattern run as a second ctest
+# gives it an Xvfb display (and a scratch prefix). OWN_PROCESS: the tests matching the pattern run as a second ctest
 # entry, name_own_process, in a process of their own (the first entry leaves them out).
 function(vlt_add_test name)
   cmake_parse_arguments(T "WINE_SCRATCH;WINE_DISPLAY" "TIMEOUT;WINE_VARIANT;OWN_PROCESS" "SOURCES;LIBS" ${ARGN})
@@ -52,7 +52,10 @@ function(vlt_add_test name)
   if(WIN32)
     target_link_libraries(${name} PRIVATE ${T_LIBS} gtest_target_main)
     set(opts)
-    if(T_WINE_SCRATCH OR T_WINE_VARIANT)
+    # A test with a display also gets a prefix of its own: one wineserver keeps one desktop, with
+    # one cursor and one input queue, whatever X display each of its processes paints on, so
+    # two window tests in one prefix would move each other's mouse.
+    if(T_WINE_SCRATCH OR T_WINE_VARIANT OR T_WINE_DISPLAY)
       list(APPEND opts --scratch)
     endif()
     if(T_WINE_VARIANT)

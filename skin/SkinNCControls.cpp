@@ -6,68 +6,17 @@
 #include "gfx/BitmapGdi_win32.h"
 #include "skin/SkinMessages.h"
 #include "ui/Gdi.h"
+#include "ui/HintWindow.h"
 
 namespace {
 constexpr UINT kPollIntervalMs = 100;
-// The hint appears below and right of the cursor.
-constexpr int kHintCursorOffset = 16;
-constexpr int kHintPaddingX = 8;
-constexpr int kHintPaddingY = 2;
 constexpr WPARAM kScDragMove = 0xF012;  // SC_MOVE with the caption hit code
 
 std::vector<const TMlSkinNCCtrlBase*>& LiveControls() {
   static std::vector<const TMlSkinNCCtrlBase*> live;
   return live;
 }
-
-// The hint's text: the framework's default font.
-const ui::Font& HintFont() {
-  static const ui::Font font;
-  return font;
-}
 }  // namespace
-
-// The hint of a title-bar control: a small pop-up with one line of text.
-class THintWindow : public ui::Control {
- public:
-  THintWindow() : ui::Control(nullptr) { SetVisible(false); }
-
-  void ActivateHint(const RECT& rect, const std::string& text) {
-    SetText(text);
-    SetBounds(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    if (HWND h = Handle()) {
-      SetWindowPos(h, HWND_TOPMOST, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                   SWP_NOACTIVATE | SWP_SHOWWINDOW);
-      InvalidateRect(h, nullptr, TRUE);
-    }
-  }
-  void Hide() {
-    if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
-  }
-  bool Showing() { return HandleAllocated() && IsWindowVisible(Handle()); }
-
- protected:
-  ui::CreateParams GetCreateParams() override {
-    ui::CreateParams params;
-    params.ClassName = "TVltSkinHintWindow";
-    params.Style = WS_POPUP | WS_BORDER;
-    params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
-    params.Background = GetSysColorBrush(COLOR_INFOBK);
-    return params;
-  }
-  bool PaintsItself() const override { return true; }
-  void Paint(HDC dc, const RECT&) override {
-    RECT r;
-    GetClientRect(Handle(), &r);
-    FillRect(dc, &r, GetSysColorBrush(COLOR_INFOBK));
-    ui::SelectObjectScope select(dc, HintFont().Handle());
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
-    r.left += kHintPaddingX / 2;
-    r.top += kHintPaddingY / 2;
-    DrawTextA(dc, Text().c_str(), int(Text().size()), &r, DT_NOPREFIX | DT_LEFT | DT_TOP);
-  }
-};
 
 // ---------------------------------------------------------------------------------------------
 TMlSkinNCCtrlBase::TMlSkinNCCtrlBase(ui::Form& owner) : Pos(&owner), owner_(owner) {
@@ -148,12 +97,8 @@ void TMlSkinNCCtrlBase::MouseEnter() {
   if (!visible_) return;
   RepaintFrame();
   if (!Hint.empty()) {
-    POINT cursor{0, 0};
-    GetCursorPos(&cursor);
-    const SIZE text = ::MeasureText(Hint, HintFont(), DT_NOPREFIX);
-    if (!hintWindow_) hintWindow_ = std::make_unique<THintWindow>();
-    const int left = cursor.x + kHintCursorOffset, top = cursor.y + kHintCursorOffset;
-    hintWindow_->ActivateHint(RECT{left, top, left + text.cx + kHintPaddingX, cursor.y + text.cy + 18}, Hint);
+    if (!hintWindow_) hintWindow_ = std::make_unique<ui::HintWindow>();
+    hintWindow_->ShowAtCursor(Hint);
   }
   if (OnMouseEnter) OnMouseEnter(this);
 }

@@ -17,7 +17,9 @@
 #include "ui/Font.h"
 #include "ui/Form.h"
 
-class THintWindow;
+namespace ui {
+class HintWindow;
+}
 
 class TMlSkinNCCtrlBase {
  public:
@@ -76,7 +78,7 @@ class TMlSkinNCCtrlBase {
   TMlSkinForm* skin_ = nullptr;
   int savedX_ = 0, savedY_ = 0;
   TSimpleTimer poll_;
-  std::unique_ptr<THintWindow> hintWindow_;
+  std::unique_ptr<ui::HintWindow> hintWindow_;
 };
 
 class TMlSkinCustomNCButton : public TMlSkinNCCtrlBase {

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "ui/Application.h"
+#include "ui/HintWindow.h"
 
 namespace ui {
 namespace {
@@ -188,16 +189,22 @@ void Control::WndProc(Message& m) {
         mouse_inside_ = true;
         TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, handle_, 0};
         TrackMouseEvent(&tme);
+        if (!hint_.empty()) {
+          if (!hint_window_) hint_window_ = std::make_unique<HintWindow>();
+          hint_window_->ShowAtCursor(hint_);
+        }
         MouseEnter();
       }
       MouseMove(m.WParam, GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam));
       break;
     case WM_MOUSELEAVE:
       mouse_inside_ = false;
+      if (hint_window_) hint_window_->Hide();
       MouseLeave();
       break;
     case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
     case WM_LBUTTONDBLCLK: case WM_RBUTTONDBLCLK: case WM_MBUTTONDBLCLK:
+      if (hint_window_) hint_window_->Hide();
       MouseDown(ButtonOf(m.Msg), m.WParam, GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam));
       break;
     case WM_LBUTTONUP: case WM_RBUTTONUP: case WM_MBUTTONUP:

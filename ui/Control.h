@@ -6,12 +6,15 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ui/Font.h"
 
 namespace ui {
+
+class HintWindow;
 
 struct Message {
   UINT Msg;
@@ -78,7 +81,7 @@ class Control {
   void SetColor(COLORREF color);
   HCURSOR Cursor() const { return cursor_; }
   void SetCursor(HCURSOR cursor) { cursor_ = cursor; }
-  // Tool-tip text; kept for the controls that show one.
+  // Tool-tip text, shown while the mouse is over the control (none when empty).
   const std::string& Hint() const { return hint_; }
   void SetHint(std::string hint) { hint_ = std::move(hint); }
 
@@ -170,6 +173,7 @@ class Control {
   int tab_order_ = -1;
   bool mouse_inside_ = false;
   bool destroying_ = false;
+  std::unique_ptr<HintWindow> hint_window_;
 
   friend class Form;
 };

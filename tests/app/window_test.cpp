@@ -425,6 +425,20 @@ TEST_F(InstallerLook, LinksStayBlueUnderTheMouse) {
   MoveCursorAway();
 }
 
+TEST_F(InstallerLook, ProductPictureShowsItsHintWhileTheMouseIsOverIt) {
+  auto hint = [&] { return uidriver::WaitForWindow("TVltHintWindow", 0, installer_.Id()); };
+  EXPECT_EQ(hint(), nullptr);
+  MoveCursorTo(164, 106);
+  HWND shown = nullptr;
+  EXPECT_TRUE(WaitUntil([&] { return (shown = hint()) != nullptr; }));
+  if (shown) {
+    EXPECT_EQ(uidriver::Describe(window_, shown).Text,
+              "\xB5\xE3\xBB\xF7\xC1\xCB\xBD\xE2VeltraDRM");  // 点击了解VeltraDRM
+  }
+  MoveCursorAway();
+  EXPECT_TRUE(WaitUntil([&] { return hint() == nullptr; }));
+}
+
 TEST_F(InstallerWindow, SecondStartLeavesQuietlyAndCreatesNoWindow) {
   uidriver::ChildProcess second;
   const ULONGLONG started = GetTickCount64();
