@@ -3,6 +3,17 @@ if(WIN32)
   add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX WIN32_LEAN_AND_MEAN)
   # No runtime DLLs beside the exe.
   add_link_options(-static -static-libgcc -static-libstdc++)
+
+  # Size of every Windows build (the shipped exe, its tests and benchmarks alike), all in this
+  # block. Code is optimised for size except the pixel loops of the graphics library, which
+  # every paint runs through and which keep the build type's speed flags. Every function and
+  # datum gets a section of its own, so the linker drops what nothing reaches (a library
+  # function the program never calls, a table only a test uses).
+  set(VLT_SPEED_TARGETS vlt_gfx)
+  add_compile_options(
+    "$<$<NOT:$<IN_LIST:$<TARGET_PROPERTY:NAME>,${VLT_SPEED_TARGETS}>>:-Os>"
+    -ffunction-sections -fdata-sections)
+  add_link_options(-Wl,--gc-sections)
 else()
   # Benchmarks configure a tree of their own with the sanitizers off.
   option(VLT_SANITIZERS "Build the host code with AddressSanitizer and UBSan" ON)
