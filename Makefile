@@ -46,11 +46,12 @@ bench-png: setup
 	cmake --build build/bench --target png_bench
 	build/bench/bench/png/png_bench
 
-# Installer window start-to-visible against a bare Win32 window under Wine (private Xvfb), and
+# Installer window start-to-visible against a bare Win32 window and against the floor (a bare
+# window doing what the installer must before its first paint) under Wine (private Xvfb), and
 # the shipped program's size; prints figures, not part of `make test`.
 .PHONY: bench-window
 bench-window: setup
 	cmake --preset win32
 	cmake --build --preset win32 --target window_bench
 	tests/wine/wine-run --root $(CURDIR)/build/win32/wine --display -- $(CURDIR)/build/win32/bench/window/window_bench.exe
-	@stat -c 'VeltraDRMSetup.exe (stripped): %s bytes' build/win32/app/VeltraDRMSetup.exe
+	@stat -c 'VeltraDRMSetup.exe (stripped): %s bytes (target <= 573440)' build/win32/app/VeltraDRMSetup.exe

@@ -3,7 +3,16 @@ if(WIN32)
   add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX WIN32_LEAN_AND_MEAN)
   # No runtime DLLs beside the exe.
   add_link_options(-static -static-libgcc -static-libstdc++)
+else()
+  # Benchmarks configure a tree of their own with the sanitizers off.
+  option(VLT_SANITIZERS "Build the host code with AddressSanitizer and UBSan" ON)
+  if(VLT_SANITIZERS)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
+endif()
 
+if(WIN32)
   # Size of every Windows build (the shipped exe, its tests and benchmarks alike), all in this
   # block. Code is optimised for size except the pixel loops of the graphics library, which
   # every paint runs through and which keep the build type's speed flags. Every function and
@@ -14,13 +23,6 @@ if(WIN32)
     "$<$<NOT:$<IN_LIST:$<TARGET_PROPERTY:NAME>,${VLT_SPEED_TARGETS}>>:-Os>"
     -ffunction-sections -fdata-sections)
   add_link_options(-Wl,--gc-sections)
-else()
-  # Benchmarks configure a tree of their own with the sanitizers off.
-  option(VLT_SANITIZERS "Build the host code with AddressSanitizer and UBSan" ON)
-  if(VLT_SANITIZERS)
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    add_link_options(-fsanitize=address,undefined)
-  endif()
 endif()
 
 # Warnings are errors for our own code; third-party targets are built without these flags.

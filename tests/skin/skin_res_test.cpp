@@ -251,7 +251,6 @@ TEST(BuiltInImages, UnpackToThePixelsTheyWereDrawnWith) {
     ASSERT_EQ(bitmap.Width(), drawn.width) << drawn.name;
     ASSERT_EQ(bitmap.Height(), drawn.height) << drawn.name;
     EXPECT_EQ(std::memcmp(bitmap.Bits(), drawn.pixels.data(), drawn.pixels.size() * 4), 0) << drawn.name;
-    EXPECT_EQ(&item.Bitmap(), &bitmap) << "the same image each time";
   }
 }
 
@@ -265,6 +264,9 @@ TEST(PackedImageList, RefusesDataThatDoesNotHoldTogether) {
   EXPECT_EQ(list.Bitmaps.Items(0).ResID, "dot");
   EXPECT_EQ(list.Bitmaps.Items(0).Bitmap().DrawMode, dmBlend);
   EXPECT_EQ(list.Bitmaps.Items(0).Bitmap().Pixel(0, 0), 0x11223344u);
+  // Unpacked once: what is drawn into the image afterwards stays.
+  list.Bitmaps.Items(0).Bitmap().SetPixel(0, 0, 0x55667788u);
+  EXPECT_EQ(list.Bitmaps.Items(0).Bitmap().Pixel(0, 0), 0x55667788u);
   for (std::size_t n = 0; n < good.size(); ++n) {
     const Bytes cut(good.begin(), good.begin() + std::ptrdiff_t(n));
     EXPECT_FALSE(ReadSkinImageList(cut.data(), cut.size(), list)) << n;
