@@ -54,4 +54,4 @@ bench-window: setup
 	cmake --preset win32
 	cmake --build --preset win32 --target window_bench
 	tests/wine/wine-run --root $(CURDIR)/build/win32/wine --display -- $(CURDIR)/build/win32/bench/window/window_bench.exe
-	@stat -c 'VeltraDRMSetup.exe (stripped): %s bytes (target <= 573440)' build/win32/app/VeltraDRMSetup.exe
+	@stat -c 'VeltraDRMSetup.exe (stripped): %s bytes' build/win32/app/VeltraDRMSetup.exe

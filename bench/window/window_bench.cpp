@@ -122,5 +122,8 @@ int main() {
   }
   std::printf("per round, median: installer / floor %.2f, installer - floor %.1f ms\n", Median(ratios),
               Median(costs));
+  WIN32_FILE_ATTRIBUTE_DATA exe{};
+  if (GetFileAttributesExA(installer.path.c_str(), GetFileExInfoStandard, &exe))
+    std::printf("installer exe: %lu bytes (target <= 573440)\n", static_cast<unsigned long>(exe.nFileSizeLow));
   return 0;
 }
