@@ -314,6 +314,14 @@ TEST_F(InstallerLook, LooksAsDesignedInEachState) {
   // The links: blue text.
   EXPECT_GT(BluePixels(shot, RECT{128, 238, 176, 251}), 20);
   EXPECT_GT(BluePixels(shot, RECT{192, 238, 240, 251}), 20);
+  // No text has a glow: the near-white light would lift the green around the glyphs, which no
+  // mix of the green with blue or black text does.
+  for (const RECT& texts : {RECT{80 + kCheckCell, 236, 129, 253}, RECT{128, 238, 240, 251}}) {
+    int lifted = 0;
+    for (int y = texts.top; y < texts.bottom; ++y)
+      for (int x = texts.left; x < texts.right; ++x) lifted += ((shot.At(x, y) >> 8) & 0xFF) > 0xCB;
+    EXPECT_EQ(lifted, 0) << texts.left;
+  }
   // The transparent panel shows the green around the picture.
   EXPECT_EQ(shot.At(111, 53), kWindowGreen);
   // The whole window, frame and title band included, is the same flat green.
