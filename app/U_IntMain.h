@@ -26,12 +26,13 @@ class TFrm_InstMain : public ui::Form {
   } skinResources_;
 
  public:
-  // The skinned frame and its title-bar controls.
+  // The skinned frame and its title-bar controls, in their creation order: the form registers
+  // them in this order, which is the order they are painted in and offered a press.
   TMlSkinForm MlSkinForm1;
-  TMlSkinNCImage MlSkinNCImage1;
-  TMlSkinNCLabel MlSkinNCLabel1;
-  TMlSkinSystemButton MlSkinSystemButton2;
   TMlSkinSystemButton MlSkinSystemButton1;
+  TMlSkinSystemButton MlSkinSystemButton2;
+  TMlSkinNCLabel MlSkinNCLabel1;
+  TMlSkinNCImage MlSkinNCImage1;
 
   TMlSkinPanel MlSkinPanel1;
   ui::Picture Image1;
