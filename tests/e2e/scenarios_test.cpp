@@ -260,6 +260,10 @@ TEST(Scenario, SaysWhenTheProductIsAlreadyInstalled) {
   ASSERT_TRUE(second.Answer(box, IDOK));
   EXPECT_EQ(RequestCount(), requests);
   EXPECT_TRUE(second.InstallEnabled());
+  // One installer at a time: the next one would leave at once while this one is open.
+  PostMessageA(second.Window(), WM_CLOSE, 0, 0);
+  DWORD code = 99;
+  ASSERT_TRUE(second.WaitForExit(15000, code));
 
   // Installed but stopped: the check starts the three services and the product counts as installed.
   for (const char* service : {"VltGuard", "VltLocSvc", "VltSyncSvc"}) {
