@@ -60,17 +60,14 @@ std::string PlatformSectionList(const PlatformFlags& flags) {
 PlatformComponents PlatformComponentsFor(const PlatformFlags& flags) {
   PlatformComponents components;
   const bool is64Bit = flags.isArm64 || flags.isX64;
-  // 32-bit ARM comes first: its INF is the ARM one whatever else is set.
   if (flags.isArm) {
     components.driverInf = kInfArm32;
-  } else if (flags.isArm64) {
-    components.driverInf = kInfArm64;
-  } else if (flags.isX64) {
-    components.driverInf = flags.isWin10 ? kInfX64Win10 : kInfX64;
+  } else if (is64Bit) {
+    components.driverInf = flags.isArm64 ? kInfArm64 : flags.isWin10 ? kInfX64Win10 : kInfX64;
+    components.redirectionOff = true;
   } else {
     components.driverInf = kInfX86;
   }
-  components.redirectionOff = is64Bit && !flags.isArm;
   components.shellExtensions = is64Bit ? kShellExtensions64 : kShellExtensions32;
   return components;
 }

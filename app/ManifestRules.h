@@ -1,7 +1,7 @@
 #pragma once
 // The rules of the component manifest that need no Windows: which sections and components a
-// machine takes, how
-// the product version reads, and which file names a server may hand the installer.
+// machine takes, how the product version reads, and which file names a server may hand the
+// installer.
 #include <array>
 #include <string>
 
