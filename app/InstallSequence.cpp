@@ -167,17 +167,12 @@ void TFrm_InstMain::RunInstallation() {
 
   ClearPendingFileRenames();
 
-  bool driver_installed;
-  if (platform.isArm) {
-    driver_installed = InstallDriverInf(dir + texts::kInfArm32);
-  } else if (platform.isArm64 || platform.isX64) {
-    DisableFsRedirection();
-    const char* inf = platform.isArm64 ? texts::kInfArm64 : platform.isWin10 ? texts::kInfX64Win10 : texts::kInfX64;
-    driver_installed = InstallDriverInf(dir + inf);
-    if (driver_installed) RevertFsRedirection();
-  } else {
-    driver_installed = InstallDriverInf(dir + texts::kInfX86);
-  }
+  const PlatformComponents components = PlatformComponentsFor(platform);
+  // Redirection is back on before anything else runs on this thread, the failure message
+  // included: with it off, Windows loads no 32-bit DLL from the system folder.
+  if (components.redirectionOff) DisableFsRedirection();
+  const bool driver_installed = InstallDriverInf(dir + components.driverInf);
+  if (components.redirectionOff) RevertFsRedirection();
   if (!driver_installed) {
     Warn(texts::kDriverFailed);
     FailureTail();
@@ -208,8 +203,7 @@ void TFrm_InstMain::RunInstallation() {
     }
   }
 
-  const auto& extensions = (platform.isX64 || platform.isArm64) ? texts::kShellExtensions64 : texts::kShellExtensions32;
-  for (const char* extension : extensions) RegisterServerDll(dir + extension);
+  for (const char* extension : components.shellExtensions) RegisterServerDll(dir + extension);
 
   const std::string launcher = dir + texts::kLauncherProgram;
   CreateShortcut(launcher, texts::kShortcutName, kShortcutInPrograms);
