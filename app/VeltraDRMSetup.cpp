@@ -12,6 +12,7 @@
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   RestrictDllSearchToSystemFolder();
+  StartInSystemFolder();
 
   if (AnotherInstallerIsRunning()) {
     BringClientWindowForward();
