@@ -241,10 +241,12 @@ WriteResult ReplaceFileContents(const std::string& path, const char* data, std::
 }
 
 bool UnshareFileName(const std::string& path) {
-  const UniqueHandle opened = OpenWithoutFollowing(path, kInspectAccess, kShareAll);
+  UniqueHandle opened = OpenWithoutFollowing(path, kInspectAccess, kShareAll);
   if (!opened) return IsNotFound(GetLastError());
   BY_HANDLE_FILE_INFORMATION info{};
   const NameKind kind = KindOfOpened(opened.get(), path, info);
+  // An open file cannot be replaced.
+  opened.reset();
   if (kind == NameKind::File && info.nNumberOfLinks <= 1) return true;
   if (kind != NameKind::File && kind != NameKind::Link && kind != NameKind::Elsewhere) return false;
   return ReplaceFileContents(path, nullptr, 0) == WriteResult::Written;
