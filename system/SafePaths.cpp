@@ -78,10 +78,13 @@ bool DeleteThroughHandle(HANDLE handle) {
   return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
-// Renames what the handle stands on; never over an existing name.
+// Renames what the handle stands on; never over an existing name. The new name goes to the
+// system as it is (Windows 7 does not convert a "C:\..." path here), so it is given in the
+// system's own form, "\??\C:\...", which later versions and Wine take unchanged as well.
 bool RenameThroughHandle(HANDLE handle, const std::string& newPath) {
-  const std::string full = FullPathOf(newPath);
-  if (full.empty()) return false;
+  const std::string drivePath = FullPathOf(newPath);
+  if (drivePath.size() < 3 || drivePath[1] != ':') return false;
+  const std::string full = "\\??\\" + drivePath;
   const int wideLength = MultiByteToWideChar(CP_ACP, 0, full.c_str(), static_cast<int>(full.size()), nullptr, 0);
   if (wideLength <= 0) return false;
   const std::size_t bytes = sizeof(FILE_RENAME_INFO) + sizeof(WCHAR) * static_cast<std::size_t>(wideLength);
