@@ -79,9 +79,9 @@ void TFrm_InstMain::FailureTail() {
 }
 
 bool TFrm_InstMain::CheckInstalled() {
-  return CheckInstallFolder(install_directory_) == InstallFolderState::Ours && FileExists(install_directory_ + texts::kManifestFile) &&
-         StartServiceIfStopped(texts::kDriverService) && StartServiceIfStopped(texts::kLocalService) &&
-         StartServiceIfStopped(texts::kSyncService);
+  return CheckInstallFolder(install_directory_) == InstallFolderState::Ours &&
+         FileExists(install_directory_ + texts::kManifestFile) && StartServiceIfStopped(texts::kDriverService) &&
+         StartServiceIfStopped(texts::kLocalService) && StartServiceIfStopped(texts::kSyncService);
 }
 
 bool TFrm_InstMain::DownloadSection(const std::string& section) {

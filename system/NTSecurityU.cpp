@@ -89,10 +89,8 @@ bool BuildGrantedAcl(PSECURITY_DESCRIPTOR descriptor, PACL dacl, PSID sid, DWORD
 
 bool GrantSidAccess(const std::string& path, PSID sid, DWORD accessMask) {
   if (!IsValidSid(sid)) return false;
-  const UniqueHandle object = OwnHandle(CreateFileA(
-      path.c_str(), READ_CONTROL | WRITE_DAC | FILE_READ_ATTRIBUTES,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  const UniqueHandle object = OpenWithoutFollowing(path, READ_CONTROL | WRITE_DAC | FILE_READ_ATTRIBUTES,
+                                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
   if (!object) return false;
   const NameKind kind = KindOfOpenedHandle(object.get(), path);
   if (kind != NameKind::File && kind != NameKind::Folder) {

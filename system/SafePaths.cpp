@@ -25,11 +25,6 @@ std::string WithoutTrailingBackslash(std::string path) {
   return path;
 }
 
-UniqueHandle OpenWithoutFollowing(const std::string& path, DWORD access, DWORD share) {
-  return OwnHandle(CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-}
-
 bool IsNotFound(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
 // The path Windows resolves for an open handle, in the "C:\..." form (UNC as "\\server\...").
@@ -178,6 +173,11 @@ bool CreateGrantedFolder(const std::string& path) {
   return CreateDirectoryA(path.c_str(), &attributes);
 }
 }  // namespace
+
+UniqueHandle OpenWithoutFollowing(const std::string& path, DWORD access, DWORD share) {
+  return OwnHandle(CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
 
 std::string FullPathOf(const std::string& path) {
   char full[MAX_PATH * 2] = {};

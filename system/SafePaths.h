@@ -26,7 +26,9 @@ enum class NameKind {
   Unreadable  // could not be opened for another reason
 };
 NameKind InspectName(const std::string& path);
-// The same judgement on a handle the caller opened (with FILE_FLAG_OPEN_REPARSE_POINT) by path.
+// Opens path itself, never what a link there leads to (OPEN_EXISTING; folders too).
+UniqueHandle OpenWithoutFollowing(const std::string& path, DWORD access, DWORD share);
+// The judgement of InspectName on a handle that OpenWithoutFollowing gave for path.
 NameKind KindOfOpenedHandle(HANDLE handle, const std::string& path);
 
 // A file whose name leads to no other place: what backups, previous copies and Config.ini must be.

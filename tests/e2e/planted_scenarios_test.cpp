@@ -203,7 +203,7 @@ TEST(Scenario, InstallsOverPlantedLinksWithoutFollowingThem) {
   EXPECT_EQ(std::string(guid).size(), 32u);
   EXPECT_EQ(ServiceState("VltSyncSvc"), static_cast<DWORD>(SERVICE_RUNNING));
   // No fresh file was left behind beside a component.
-  for (const auto& [name, content] : Snapshot(std::string(kInstallDir).substr(0, std::string(kInstallDir).size() - 1))) {
+  for (const auto& [name, content] : Snapshot("C:\\ProgramData\\VLTDRM")) {
     EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
   }
 }
@@ -213,7 +213,8 @@ TEST(Scenario, NeverRunsAProgramFromTheFolderItStartsIn) {
   // programs wait in the folder the installer is started from. The client leaves a mark when
   // it runs, and the run is answered No, so any mark is the planted program's.
   WriteProductFile("VltShellRestart.bat",
-                   "@echo off\r\ntaskkill /im VltNoSuchProgram.exe >nul 2>&1\r\necho ran>\"%~dp0VltShellRestart.mark\"\r\n");
+                   "@echo off\r\ntaskkill /im VltNoSuchProgram.exe >nul 2>&1\r\n"
+                   "echo ran>\"%~dp0VltShellRestart.mark\"\r\n");
   ASSERT_EQ(SHCreateDirectoryExA(nullptr, kStartFolder, nullptr), ERROR_SUCCESS);
   for (const char* planted : {"taskkill.exe", "cmd.exe", "rundll32.exe", "regsvr32.exe"}) {
     ASSERT_TRUE(CopyFileA(ProductFile("VltClient.exe").c_str(), (std::string(kStartFolder) + "\\" + planted).c_str(),
@@ -232,9 +233,8 @@ TEST(Scenario, InstallsIntoTheRootFolderWhenTheSpecialFolderIsMissing) {
   // The common application-data folder is named but does not exist: the lookup fails and the
   // Install directory is "\VLTDRM\", on the current drive.
   HKEY folders;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
-                          0, KEY_SET_VALUE, &folders),
-            ERROR_SUCCESS);
+  const char key[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_SET_VALUE, &folders), ERROR_SUCCESS);
   const char missing[] = "C:\\VltNoSuchFolder";
   RegSetValueExA(folders, "Common AppData", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(missing), sizeof(missing));
   RegCloseKey(folders);
