@@ -154,8 +154,10 @@ bool DownloadFile(const std::string& localPath, const std::string& fileName, con
 void UpdateInstInfo(const std::string& installDir, const std::string& baseUrl) {
   const std::string guid = NewGuidText();
   const std::string configPath = installDir + kConfigFileName;
-  // A link or a second hard link at Config.ini would carry the GUID into another file.
-  if (!UnshareFileName(configPath) ||
+  // Written only into the Install directory itself, held as a real folder of ours meanwhile; a
+  // link or a second hard link at Config.ini would carry the GUID into another file.
+  HeldFolders folder;
+  if (!folder.Hold(installDir, configPath) || !UnshareFileName(configPath) ||
       !::WritePrivateProfileStringA("Info", "GUID", guid.c_str(), configPath.c_str())) {
     throw VltError(FormatText(kUnableToWriteText, configPath));
   }

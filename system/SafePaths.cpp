@@ -38,17 +38,33 @@ std::string FinalPathOf(HANDLE handle) {
   return path;
 }
 
+// Where a name lies when it is no link: in the place its folder resolves to, under its own name.
+// The folders above may lead elsewhere (an administrator may have moved the application-data
+// folder to another drive); the name itself must not. Empty when its folder cannot be opened.
+std::string UnlinkedPathOf(const std::string& path) {
+  const std::string full = WithoutTrailingBackslash(FullPathOf(path));
+  const std::size_t slash = full.find_last_of('\\');
+  if (full.size() <= 3 || slash == std::string::npos) return full;  // a drive's root
+  const std::string folder = full.substr(0, slash < 3 ? 3 : slash);
+  const UniqueHandle opened = OwnHandle(CreateFileA(folder.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!opened) return {};
+  const std::string resolved = WithoutTrailingBackslash(FinalPathOf(opened.get()));
+  if (resolved.empty()) return {};
+  return resolved + (resolved.back() == '\\' ? "" : "\\") + full.substr(slash + 1);
+}
+
 // What the open handle stands on, for the name it was opened by. A link shows on the handle
 // itself where the system opens links as links; where it follows them anyway, the resolved path
-// gives the link away, and the name's own attributes tell whether the link is this name.
+// gives the link away, and the name's own attributes tell whether it is marked as one.
 NameKind KindOfOpened(HANDLE handle, const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
   if (!GetFileInformationByHandle(handle, &info)) return NameKind::Unreadable;
   if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return NameKind::Link;
-  const std::string expected = WithoutTrailingBackslash(FullPathOf(path));
+  const std::string expected = UnlinkedPathOf(path);
   const std::string resolved = FinalPathOf(handle);
   if (expected.empty() || resolved.empty()) return NameKind::Unreadable;
   if (!SamePath(WithoutTrailingBackslash(resolved), expected)) {
-    const DWORD nameAttributes = GetFileAttributesA(expected.c_str());
+    const DWORD nameAttributes = GetFileAttributesA(path.c_str());
     const bool nameIsLink =
         nameAttributes != INVALID_FILE_ATTRIBUTES && (nameAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
     return nameIsLink ? NameKind::Link : NameKind::Elsewhere;
@@ -111,6 +127,25 @@ PSID SystemFolderOwner() {
   return owner;
 }
 
+// The owner this process gives what it creates, read once.
+PSID OwnDefaultOwner() {
+  static std::vector<std::uint8_t> buffer;
+  static PSID owner = [] {
+    PSID found = nullptr;
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return found;
+    const UniqueHandle owned(token);
+    DWORD size = 0;
+    GetTokenInformation(token, TokenOwner, nullptr, 0, &size);
+    buffer.resize(size);
+    if (size > 0 && GetTokenInformation(token, TokenOwner, buffer.data(), size, &size)) {
+      found = reinterpret_cast<TOKEN_OWNER*>(buffer.data())->Owner;
+    }
+    return found;
+  }();
+  return owner;
+}
+
 bool HasTrustedOwner(HANDLE folder) {
   PSID owner = nullptr;
   UniqueLocal descriptor;
@@ -118,7 +153,7 @@ bool HasTrustedOwner(HANDLE folder) {
                       reinterpret_cast<PSECURITY_DESCRIPTOR*>(descriptor.put())) != ERROR_SUCCESS) {
     return false;
   }
-  return owner && IsTrustedOwner(owner, SystemFolderOwner());
+  return owner && IsTrustedOwner(owner, SystemFolderOwner(), OwnDefaultOwner());
 }
 
 InstallFolderState StateOfOpened(HANDLE folder, const std::string& dir) {
@@ -255,10 +290,13 @@ bool UnshareFileName(const std::string& path) {
   return ReplaceFileContents(path, nullptr, 0) == WriteResult::Written;
 }
 
-bool IsTrustedOwner(PSID owner, PSID systemFolderOwner) {
+bool IsTrustedOwner(PSID owner, PSID systemFolderOwner, PSID ownDefaultOwner) {
   if (!owner || !IsValidSid(owner)) return false;
   if (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || IsWellKnownSid(owner, WinLocalSystemSid)) return true;
-  return systemFolderOwner && IsValidSid(systemFolderOwner) && EqualSid(owner, systemFolderOwner);
+  for (PSID trusted : {systemFolderOwner, ownDefaultOwner}) {
+    if (trusted && IsValidSid(trusted) && EqualSid(owner, trusted)) return true;
+  }
+  return false;
 }
 
 InstallFolderState CheckInstallFolder(const std::string& dir) {

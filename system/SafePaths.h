@@ -3,8 +3,9 @@
 // may create folders beside the Install directory and write inside it, so a name there may be a
 // link (to another program's folder, to a file of the system) or a folder someone else made.
 // Every check here opens the name without following a link and compares the path Windows
-// resolves for the handle with the one asked for; whatever is deleted or renamed is deleted or
-// renamed through the handle that was checked.
+// resolves for the handle with the place the name would have if it were no link (its folder's
+// resolved path and its own name); whatever is deleted or renamed is deleted or renamed through
+// the handle that was checked.
 #include <windows.h>
 
 #include <string>
@@ -19,10 +20,10 @@ std::string FullPathOf(const std::string& path);
 // What stands at a name, judged on a handle that does not follow links.
 enum class NameKind {
   Missing,    // nothing (or a link to nothing, where the system does not show such links)
-  Folder,     // a real folder, reached by exactly this path
-  File,       // a real file, reached by exactly this path (it may have further hard links)
+  Folder,     // a real folder
+  File,       // a real file (it may have further hard links)
   Link,       // a link or junction at this very name
-  Elsewhere,  // the path resolves to another place: a folder on the way is a link
+  Elsewhere,  // the name resolves to another place without showing as a link
   Unreadable  // could not be opened for another reason
 };
 NameKind InspectName(const std::string& path);
@@ -56,10 +57,11 @@ WriteResult ReplaceFileContents(const std::string& path, const char* data, std::
 // then missing or a regular file with no other name.
 bool UnshareFileName(const std::string& path);
 
-// Owners a folder of the installer may have: Administrators, SYSTEM, or whoever owns the
-// Windows system folder (TrustedInstaller; where a system keeps no owners, the one owner it
-// shows for everything).
-bool IsTrustedOwner(PSID owner, PSID systemFolderOwner);
+// Owners a folder of the installer may have: Administrators, SYSTEM, whoever owns the Windows
+// system folder (TrustedInstaller; where a system keeps no owners, the one owner it shows for
+// everything), and the owner this process gives what it creates (Administrators when elevated,
+// unless the machine's policy makes it the user), so a folder the installer made is its own.
+bool IsTrustedOwner(PSID owner, PSID systemFolderOwner, PSID ownDefaultOwner);
 
 // The state of the Install directory (dir with or without its trailing backslash).
 enum class InstallFolderState {

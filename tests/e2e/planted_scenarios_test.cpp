@@ -229,28 +229,46 @@ TEST(Scenario, NeverRunsAProgramFromTheFolderItStartsIn) {
   EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\VltDemo", "ClientStarted"), "") << "a planted program ran";
 }
 
-TEST(Scenario, InstallsIntoTheRootFolderWhenTheSpecialFolderIsMissing) {
-  // The common application-data folder is named but does not exist: the lookup fails and the
-  // Install directory is "\VLTDRM\", on the current drive.
+// Names the machine's common application-data folder.
+void SetCommonAppData(const char* folder) {
   HKEY folders;
   const char key[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
   ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_SET_VALUE, &folders), ERROR_SUCCESS);
-  const char missing[] = "C:\\VltNoSuchFolder";
-  RegSetValueExA(folders, "Common AppData", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(missing), sizeof(missing));
+  RegSetValueExA(folders, "Common AppData", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(folder),
+                 static_cast<DWORD>(lstrlenA(folder) + 1));
   RegCloseKey(folders);
-  char path[MAX_PATH] = {};
-  ASSERT_NE(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, path), S_OK) << path;
+}
 
+// Runs a whole installation answered No and checks that it went into install_dir.
+void ExpectInstalledInto(const std::string& install_dir) {
   Installer installer;
   const uidriver::MessageBoxSeen box = RunUntilFirstBox(installer);
-  const std::string root = "C:\\VLTDRM\\";
   EXPECT_EQ(RequestedFiles().size(), 12u);
   for (const std::string& name : RequestedFiles()) {
-    EXPECT_EQ(ReadFile(root + name), ReadFile(ProductFile(name))) << name;
+    EXPECT_EQ(ReadFile(install_dir + name), ReadFile(ProductFile(name))) << name;
   }
   FinishWithNo(installer, box);
   EXPECT_EQ(ServiceState("VltLocSvc"), static_cast<DWORD>(SERVICE_RUNNING));
-  EXPECT_TRUE(BatchRan(root));
+  EXPECT_TRUE(BatchRan(install_dir));
+}
+
+TEST(Scenario, InstallsIntoTheRootFolderWhenTheSpecialFolderIsMissing) {
+  // The common application-data folder is named but does not exist: the lookup fails and the
+  // Install directory is "\VLTDRM\", on the current drive.
+  SetCommonAppData("C:\\VltNoSuchFolder");
+  char path[MAX_PATH] = {};
+  ASSERT_NE(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, path), S_OK) << path;
+  ExpectInstalledInto("C:\\VLTDRM\\");
+}
+
+TEST(Scenario, InstallsWhenTheApplicationDataFolderWasMovedByALink) {
+  // An administrator moved the folder elsewhere and left a link in its place: only the Install
+  // directory itself and what lies below it must be no links.
+  ASSERT_TRUE(CreateDirectoryA("C:\\MovedData", nullptr));
+  ASSERT_TRUE(PlantLinks({{"C:\\Data", "C:\\MovedData"}}));
+  SetCommonAppData("C:\\Data");
+  ExpectInstalledInto("C:\\Data\\VLTDRM\\");
+  EXPECT_TRUE(FileExists("C:\\MovedData\\VLTDRM\\files.txt"));
 }
 }  // namespace
 }  // namespace e2e

@@ -49,30 +49,33 @@ std::vector<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
-TEST(InstallFolderOwner, OnlyTheSystemsOwnersAreTrusted) {
+TEST(InstallFolderOwner, OnlyTheSystemsOwnersAndOurOwnAreTrusted) {
   const SidText systemFolderOwner("S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464");
+  const SidText ownDefaultOwner("S-1-5-21-1004336348-1177238915-682003330-1000");
   const struct {
     const char* owner;
     bool trusted;
   } cases[] = {
-      {"S-1-5-32-544", true},                                                     // Administrators
-      {"S-1-5-18", true},                                                         // SYSTEM
-      {"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", true},   // the system folder's owner
-      {"S-1-5-32-545", false},                                                    // Users
-      {"S-1-1-0", false},                                                         // Everyone
-      {"S-1-5-11", false},                                                        // Authenticated Users
-      {"S-1-5-21-1004336348-1177238915-682003330-1001", false},                   // a user
+      {"S-1-5-32-544", true},                                                    // Administrators
+      {"S-1-5-18", true},                                                        // SYSTEM
+      {"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", true},  // the system folder's owner
+      {"S-1-5-21-1004336348-1177238915-682003330-1000", true},                   // what this process creates
+      {"S-1-5-32-545", false},                                                   // Users
+      {"S-1-1-0", false},                                                        // Everyone
+      {"S-1-5-11", false},                                                       // Authenticated Users
+      {"S-1-5-21-1004336348-1177238915-682003330-1001", false},                  // another user
   };
   for (const auto& c : cases) {
     const SidText owner(c.owner);
     ASSERT_TRUE(owner.get()) << c.owner;
-    EXPECT_EQ(IsTrustedOwner(owner.get(), systemFolderOwner.get()), c.trusted) << c.owner;
+    EXPECT_EQ(IsTrustedOwner(owner.get(), systemFolderOwner.get(), ownDefaultOwner.get()), c.trusted) << c.owner;
   }
+  // Owners that could not be read trust nobody beyond the two built-in ones.
   const SidText administrators("S-1-5-32-544");
-  EXPECT_FALSE(IsTrustedOwner(nullptr, systemFolderOwner.get()));
-  EXPECT_TRUE(IsTrustedOwner(administrators.get(), nullptr));
-  const SidText user("S-1-5-21-1004336348-1177238915-682003330-1001");
-  EXPECT_FALSE(IsTrustedOwner(user.get(), nullptr));
+  const SidText user("S-1-5-21-1004336348-1177238915-682003330-1000");
+  EXPECT_FALSE(IsTrustedOwner(nullptr, systemFolderOwner.get(), ownDefaultOwner.get()));
+  EXPECT_TRUE(IsTrustedOwner(administrators.get(), nullptr, nullptr));
+  EXPECT_FALSE(IsTrustedOwner(user.get(), nullptr, nullptr));
 }
 
 TEST(InstallFolderCreation, TheFolderIsBornWithEveryonesEntry) {
