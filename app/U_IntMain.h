@@ -69,6 +69,8 @@ class TFrm_InstMain : public ui::Form {
   void RunInstallation();
   // Downloads every file of one manifest section with progress; reports its own failure.
   bool DownloadSection(const std::string& section);
+  // Downloads one file of the manifest into the Install directory; false when it did not come.
+  bool Fetch(const std::string& name);
   // The product is installed and its three services run (stopped ones are started).
   bool CheckInstalled();
   // Ends a run at a point where nothing is half written: true when the user asked to close.

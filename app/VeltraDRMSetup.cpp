@@ -16,6 +16,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // swaps a window that does not read its messages for a frosted "not responding" copy and
   // offers to end the program half-way through installing the driver and services.
   DisableProcessWindowsGhosting();
+  StartInSystemFolder();
 
   if (AnotherInstallerIsRunning()) {
     BringClientWindowForward();
