@@ -68,3 +68,13 @@ bench-window: setup
 	cmake --build --preset win32 --target window_bench
 	tests/wine/wine-run --root $(CURDIR)/build/win32/wine --display -- $(CURDIR)/build/win32/bench/window/window_bench.exe
 	@stat -c 'VeltraDRMSetup.exe (stripped): %s bytes' build/win32/app/VeltraDRMSetup.exe
+
+# Installation time of the shipped exe through the as-shipped scenario, with Wine's share measured
+# in the same runs; prints figures, not part of `make test`.
+.PHONY: bench-install
+bench-install: build-release
+	cmake --preset host
+	cmake --build --preset host --target vlt_component_server
+	cmake --preset win32
+	cmake --build --preset win32 --target e2e_shipped demo_product uidriver
+	bash bench/install/bench-install build/win32 build/release build/host/tools/server/vlt_component_server
