@@ -88,6 +88,12 @@ TEST(Shipped, InstallsOnWindows7x64) {
   const ULONGLONG prescribed = 3 * 500 + 2000 + 4 * 500;
   std::printf("installation: %llu ms from the click to the last question; prescribed waits %llu ms\n", elapsed,
               prescribed);
+  if (installer.InfoSeenAt() && installer.ReportSeenAt()) {
+    std::printf("phases: downloads %llu ms (prescribed 1500), Windows steps %llu ms (prescribed 4000), "
+                "to the question %llu ms (prescribed 0)\n",
+                installer.InfoSeenAt() - started, installer.ReportSeenAt() - installer.InfoSeenAt(),
+                started + elapsed - installer.ReportSeenAt());
+  }
 }
 
 TEST(Shipped, TellsWhenTheCloudServiceCannotBeReached) {
