@@ -1,5 +1,5 @@
 # The two commands a fresh machine needs: `make demo` and `make test`.
-.PHONY: setup build test test-host test-win32 demo clean
+.PHONY: setup build test test-host test-win32 demo clean build-release release
 
 setup:
 	@bash scripts/setup
@@ -15,8 +15,22 @@ build-win32: setup
 test-host: build-host
 	ctest --preset host
 
-# A Windows test that fails gets one more run (see docs/testing.md); twice failed fails.
-test-win32: build-win32
+# The shipped exe: build/release, for the product's cloud host unless VLT_CLOUD_HOST names
+# another (`make release VLT_CLOUD_HOST=staging.example.com`); without it the cache is reset to
+# the product's host, so a staging build never lingers.
+build-release: setup
+	cmake --preset release $(if $(VLT_CLOUD_HOST),-DVLT_CLOUD_HOST=$(VLT_CLOUD_HOST),-UVLT_CLOUD_HOST)
+	cmake --build --preset release
+
+# dist/VeltraDRMSetup.exe (signed when VLT_SIGN_CERT names a certificate; see scripts/release and
+# README) and dist/SHA256SUMS.
+release: build-release
+	VLT_SIGN_CERT='$(VLT_SIGN_CERT)' VLT_SIGN_KEY='$(VLT_SIGN_KEY)' VLT_SIGN_PASS_FILE='$(VLT_SIGN_PASS_FILE)' \
+	VLT_TIMESTAMP_URL='$(VLT_TIMESTAMP_URL)' bash scripts/release build/release/app/VeltraDRMSetup.exe dist
+
+# A Windows test that fails gets one more run (see docs/testing.md); twice failed fails. The
+# as-shipped scenarios run the release tree's exe.
+test-win32: build-win32 build-release
 	ctest --preset win32 --repeat until-pass:2
 
 # Host tests first (fast, sanitizers), then every Windows test under Wine.
@@ -30,7 +44,7 @@ demo: build-win32
 	bash scripts/demo
 
 clean:
-	rm -rf build
+	rm -rf build dist
 
 # Transport vs curl: a Release host tree without sanitizers; prints figures, not part of `make test`.
 .PHONY: bench-transport
@@ -55,3 +69,13 @@ bench-window: setup
 	cmake --build --preset win32 --target window_bench
 	tests/wine/wine-run --root $(CURDIR)/build/win32/wine --display -- $(CURDIR)/build/win32/bench/window/window_bench.exe
 	@stat -c 'VeltraDRMSetup.exe (stripped): %s bytes' build/win32/app/VeltraDRMSetup.exe
+
+# Installation time of the shipped exe through the as-shipped scenario, with Wine's share measured
+# in the same runs; prints figures, not part of `make test`.
+.PHONY: bench-install
+bench-install: build-release
+	cmake --preset host
+	cmake --build --preset host --target vlt_component_server
+	cmake --preset win32
+	cmake --build --preset win32 --target e2e_shipped demo_product uidriver
+	bash bench/install/bench-install build/win32 build/release build/host/tools/server/vlt_component_server

@@ -9,9 +9,9 @@
 #include "app/Texts.h"
 #include "app/U_IntMain.h"
 #include "cloud/CloudOps.h"
-#include "system/NTSecurityU.h"
 #include "system/Probes.h"
 #include "system/Registration.h"
+#include "system/SafePaths.h"
 #include "system/Services.h"
 #include "ui/Application.h"
 
@@ -47,35 +47,21 @@ std::string ReadManifestValue(const std::string& manifestPath, const char* secti
   return buffer.data();
 }
 
-bool DirectoryExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool FileExists(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// Creates a folder with every missing parent; a result nobody looks at.
-void CreateFolderTree(const std::string& path) {
-  for (std::size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1)) {
-    CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
-  }
-  CreateDirectoryA(path.c_str(), nullptr);
-}
-
 // A manifest key stays inside the Install directory, by its text and by the path Windows
-// makes of it.
+// makes of it, compared with the path Windows makes of the Install directory (which is "\VLTDRM\"
+// when the special folder could not be had).
 bool KeyStaysInside(const std::string& installDir, const std::string& key) {
   if (!IsSafeManifestKey(key)) return false;
-  const std::string path = installDir + key;
-  char full[MAX_PATH * 2] = {};
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof(full), full, nullptr);
-  if (length == 0 || length >= sizeof(full)) return false;
-  return lstrlenA(full) > static_cast<int>(installDir.size()) &&
-         CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, full, static_cast<int>(installDir.size()),
-                        installDir.c_str(), static_cast<int>(installDir.size())) == CSTR_EQUAL;
+  const std::string root = FullPathOf(installDir);
+  const std::string full = FullPathOf(installDir + key);
+  if (root.empty() || full.size() <= root.size()) return false;
+  return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, full.c_str(), static_cast<int>(root.size()),
+                        root.c_str(), static_cast<int>(root.size())) == CSTR_EQUAL;
 }
 }  // namespace
 
@@ -93,9 +79,9 @@ void TFrm_InstMain::FailureTail() {
 }
 
 bool TFrm_InstMain::CheckInstalled() {
-  return DirectoryExists(install_directory_) && FileExists(install_directory_ + texts::kManifestFile) &&
-         StartServiceIfStopped(texts::kDriverService) && StartServiceIfStopped(texts::kLocalService) &&
-         StartServiceIfStopped(texts::kSyncService);
+  return CheckInstallFolder(install_directory_) == InstallFolderState::Ours &&
+         FileExists(install_directory_ + texts::kManifestFile) && StartServiceIfStopped(texts::kDriverService) &&
+         StartServiceIfStopped(texts::kLocalService) && StartServiceIfStopped(texts::kSyncService);
 }
 
 bool TFrm_InstMain::DownloadSection(const std::string& section) {
@@ -104,9 +90,7 @@ bool TFrm_InstMain::DownloadSection(const std::string& section) {
   const std::vector<std::string> keys = ReadSectionKeys(install_directory_ + texts::kManifestFile, section);
   PrgBar.SetMaxValue(static_cast<int>(keys.size()));
   for (const std::string& name : keys) {
-    // A name that would land outside the Install directory fails like a file that did not come.
-    const bool arrived = KeyStaysInside(install_directory_, name) && DownloadFile(install_directory_ + name, name);
-    if (!arrived) {
+    if (!Fetch(name)) {
       BtInst.SetEnabled(true);
       PrgBar.SetVisible(false);
       Warn(std::string(texts::kDownloadFailedBefore) + name + texts::kDownloadFailedAfter);
@@ -119,6 +103,15 @@ bool TFrm_InstMain::DownloadSection(const std::string& section) {
   }
   Sleep(kSectionPauseMs);
   return true;
+}
+
+bool TFrm_InstMain::Fetch(const std::string& name) {
+  // A name that would land outside the Install directory, or in a folder that is not a real
+  // folder inside it, fails like a file that did not come. The folders stay held until the file
+  // is stored.
+  HeldFolders folders;
+  return KeyStaysInside(install_directory_, name) && folders.Hold(install_directory_, install_directory_ + name) &&
+         DownloadFile(install_directory_ + name, name);
 }
 
 void TFrm_InstMain::RunInstallation() {
@@ -140,13 +133,11 @@ void TFrm_InstMain::RunInstallation() {
 
   BtInst.SetEnabled(false);
   const std::string& dir = install_directory_;
-  if (!DirectoryExists(dir)) {
-    CreateFolderTree(dir);
-    GrantEveryoneAccess(dir);
-  }
+  // Its result shows at the first download, which fails unless the folder is ours.
+  MakeInstallFolder(dir);
 
   const std::string manifest = dir + texts::kManifestFile;
-  if (!DownloadFile(manifest, texts::kManifestFile)) {
+  if (!Fetch(texts::kManifestFile)) {
     BtInst.SetEnabled(true);
     Warn(std::string(texts::kDownloadFailedBefore) + texts::kManifestFile + texts::kDownloadFailedAfter);
     return;
@@ -167,17 +158,12 @@ void TFrm_InstMain::RunInstallation() {
 
   ClearPendingFileRenames();
 
-  bool driver_installed;
-  if (platform.isArm) {
-    driver_installed = InstallDriverInf(dir + texts::kInfArm32);
-  } else if (platform.isArm64 || platform.isX64) {
-    DisableFsRedirection();
-    const char* inf = platform.isArm64 ? texts::kInfArm64 : platform.isWin10 ? texts::kInfX64Win10 : texts::kInfX64;
-    driver_installed = InstallDriverInf(dir + inf);
-    if (driver_installed) RevertFsRedirection();
-  } else {
-    driver_installed = InstallDriverInf(dir + texts::kInfX86);
-  }
+  const PlatformComponents components = PlatformComponentsFor(platform);
+  // Redirection is back on before anything else runs on this thread, the failure message
+  // included: with it off, Windows loads no 32-bit DLL from the system folder.
+  if (components.redirectionOff) DisableFsRedirection();
+  const bool driver_installed = InstallDriverInf(dir + components.driverInf);
+  if (components.redirectionOff) RevertFsRedirection();
   if (!driver_installed) {
     Warn(texts::kDriverFailed);
     FailureTail();
@@ -208,8 +194,7 @@ void TFrm_InstMain::RunInstallation() {
     }
   }
 
-  const auto& extensions = (platform.isX64 || platform.isArm64) ? texts::kShellExtensions64 : texts::kShellExtensions32;
-  for (const char* extension : extensions) RegisterServerDll(dir + extension);
+  for (const char* extension : components.shellExtensions) RegisterServerDll(dir + extension);
 
   const std::string launcher = dir + texts::kLauncherProgram;
   CreateShortcut(launcher, texts::kShortcutName, kShortcutInPrograms);
@@ -235,8 +220,7 @@ void TFrm_InstMain::RunInstallation() {
     }
   }
 
-  // Quoted when the path holds a space, or Windows runs whatever program matches its first word.
-  WinExec(CommandLinePath(dir + texts::kShellRestartBatch).c_str(), SW_HIDE);
+  RunBatchHidden(dir + texts::kShellRestartBatch);
 
   ui::SetScreenCursor(ui::ScreenCursor::Default);
   if (Ask(texts::kRunNow, MB_ICONINFORMATION | MB_YESNO) == IDYES) {

@@ -10,6 +10,15 @@ constexpr unsigned kArchitectureIa64 = 6;
 constexpr unsigned kArchitectureAmd64 = 9;
 constexpr unsigned kArchitectureArm64 = 12;
 
+// The product's driver packages and shell extensions.
+constexpr char kInfArm32[] = "Vlt32Arm.inf";
+constexpr char kInfArm64[] = "Vlt64Arm.inf";
+constexpr char kInfX64Win10[] = "Vlt64ms.inf";
+constexpr char kInfX64[] = "Vlt64.inf";
+constexpr char kInfX86[] = "Vlt32.inf";
+constexpr std::array<const char*, 2> kShellExtensions64{"VltDocExt64.dll", "VltOverlay64.dll"};
+constexpr std::array<const char*, 2> kShellExtensions32{"VltDocExt.dll", "VltOverlay.dll"};
+
 // Whole text as a decimal integer, as the profile of the product version expects: optional
 // sign, digits, nothing else.
 bool ParseInteger(const std::string& text, int& value) {
@@ -46,6 +55,21 @@ std::string PlatformSectionList(const PlatformFlags& flags) {
     list += flags.isArm ? "ARM;" : "x86d;";
   }
   return list;
+}
+
+PlatformComponents PlatformComponentsFor(const PlatformFlags& flags) {
+  PlatformComponents components;
+  const bool is64Bit = flags.isArm64 || flags.isX64;
+  if (flags.isArm) {
+    components.driverInf = kInfArm32;
+  } else if (is64Bit) {
+    components.driverInf = flags.isArm64 ? kInfArm64 : flags.isWin10 ? kInfX64Win10 : kInfX64;
+    components.redirectionOff = true;
+  } else {
+    components.driverInf = kInfX86;
+  }
+  components.shellExtensions = is64Bit ? kShellExtensions64 : kShellExtensions32;
+  return components;
 }
 
 bool TakeNextSection(std::string& sectionList, std::string& section) {

@@ -1,6 +1,8 @@
 #pragma once
-// The rules of the component manifest that need no Windows: which sections a machine takes, how
-// the product version reads, and which file names a server may hand the installer.
+// The rules of the component manifest that need no Windows: which sections and components a
+// machine takes, how the product version reads, and which file names a server may hand the
+// installer.
+#include <array>
 #include <string>
 
 struct PlatformFlags {
@@ -15,6 +17,17 @@ PlatformFlags PlatformFlagsFor(unsigned architecture, bool isWin10);
 
 // Three section names, each followed by ";": "Normal;" then the machine's two sections.
 std::string PlatformSectionList(const PlatformFlags& flags);
+
+// What the Windows steps take on a machine of these flags: the driver package, whether it is
+// installed with the WoW64 file-system redirection off (on 64-bit machines, so that the native
+// Setup API installs it), and the two shell extensions in the order they are registered. All
+// are file names in the Install directory.
+struct PlatformComponents {
+  const char* driverInf = nullptr;
+  bool redirectionOff = false;
+  std::array<const char*, 2> shellExtensions{};
+};
+PlatformComponents PlatformComponentsFor(const PlatformFlags& flags);
 
 // Takes the first section name off the front of the list ("Normal;x64;..." gives "Normal" and
 // leaves "x64;..."). False when the list is empty.

@@ -15,6 +15,12 @@ void RestrictDllSearchToSystemFolder() {
   SetDllDirectoryA("");
 }
 
+void StartInSystemFolder() {
+  char folder[MAX_PATH + 1] = {};
+  const UINT length = GetSystemDirectoryA(folder, sizeof folder);
+  if (length > 0 && length < sizeof folder) SetCurrentDirectoryA(folder);
+}
+
 bool AnotherInstallerIsRunning() {
   // The handle is kept open on purpose for the life of the process: it is the machine-wide flag.
   HANDLE mutex = CreateMutexA(nullptr, FALSE, texts::kSingleInstanceMutex);

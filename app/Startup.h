@@ -6,6 +6,11 @@
 // from a download folder, where anyone may have left a DLL of a well-known name.
 void RestrictDllSearchToSystemFolder();
 
+// The programs the installer starts (RUNDLL32, Regsvr32, the batch file's cmd.exe, the client)
+// inherit its current folder: from here on that is the Windows system folder, never the
+// download folder the installer was started from.
+void StartInSystemFolder();
+
 // A second installer brings the product client forward (when it runs) and then leaves.
 void BringClientWindowForward();
 

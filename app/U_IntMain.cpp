@@ -36,10 +36,10 @@ TFrm_InstMain::SkinResources::SkinResources() { CreateMlSkinResDM(); }
 TFrm_InstMain::TFrm_InstMain()
     : ui::Form(texts::kFormClass),
       MlSkinForm1(*this),
-      MlSkinNCImage1(*this),
-      MlSkinNCLabel1(*this),
-      MlSkinSystemButton2(*this),
       MlSkinSystemButton1(*this),
+      MlSkinSystemButton2(*this),
+      MlSkinNCLabel1(*this),
+      MlSkinNCImage1(*this),
       MlSkinPanel1(this),
       Image1(&MlSkinPanel1),
       PrgBar(this),

@@ -26,12 +26,13 @@ class TFrm_InstMain : public ui::Form {
   } skinResources_;
 
  public:
-  // The skinned frame and its title-bar controls.
+  // The skinned frame and its title-bar controls, in their creation order: the form registers
+  // them in this order, which is the order they are painted in and offered a press.
   TMlSkinForm MlSkinForm1;
-  TMlSkinNCImage MlSkinNCImage1;
-  TMlSkinNCLabel MlSkinNCLabel1;
-  TMlSkinSystemButton MlSkinSystemButton2;
   TMlSkinSystemButton MlSkinSystemButton1;
+  TMlSkinSystemButton MlSkinSystemButton2;
+  TMlSkinNCLabel MlSkinNCLabel1;
+  TMlSkinNCImage MlSkinNCImage1;
 
   TMlSkinPanel MlSkinPanel1;
   ui::Picture Image1;
@@ -68,6 +69,8 @@ class TFrm_InstMain : public ui::Form {
   void RunInstallation();
   // Downloads every file of one manifest section with progress; reports its own failure.
   bool DownloadSection(const std::string& section);
+  // Downloads one file of the manifest into the Install directory; false when it did not come.
+  bool Fetch(const std::string& name);
   // The product is installed and its three services run (stopped ones are started).
   bool CheckInstalled();
   // Ends a run at a point where nothing is half written: true when the user asked to close.

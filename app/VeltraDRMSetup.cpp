@@ -12,6 +12,11 @@
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   RestrictDllSearchToSystemFolder();
+  // The installation blocks this, the only thread, for longer than Windows waits before it
+  // swaps a window that does not read its messages for a frosted "not responding" copy and
+  // offers to end the program half-way through installing the driver and services.
+  DisableProcessWindowsGhosting();
+  StartInSystemFolder();
 
   if (AnotherInstallerIsRunning()) {
     BringClientWindowForward();

@@ -12,6 +12,7 @@
 #include "cloud/RequestMessage.h"
 #include "system/Handles.h"
 #include "system/Probes.h"
+#include "system/SafePaths.h"
 
 #ifndef VLT_CLOUD_HOST
 #error "VLT_CLOUD_HOST must name the cloud service host (set by the build)"
@@ -30,30 +31,32 @@ constexpr int kLocalServiceReadTimeoutMs = 1000;
 
 constexpr char kConfigFileName[] = "Config.ini";
 
-bool IsExistingFile(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// Deletes path, or failing that (a file in use) has Windows delete it at the next restart.
+// Deletes a regular file, or failing that (a file in use) has Windows delete it at the next restart.
 void DeleteNowOrAtRestart(const std::string& path) {
-  if (::DeleteFileA(path.c_str())) return;
+  if (!IsRegularFile(path) || DeleteRegularFile(path)) return;
   ::MoveFileExA(path.c_str(), nullptr, MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 // Clears the way for a new backup: deletes backup, or renames it to the first free numbered
-// name and schedules that for deletion at restart. False when neither works.
+// name and schedules that for deletion at restart. Only a regular file is deleted or renamed:
+// false for a link or folder at that name, and when neither works.
 bool ClearBackupSlot(const std::string& backup) {
-  if (!IsExistingFile(backup) || ::DeleteFileA(backup.c_str())) return true;
+  const NameKind kind = InspectName(backup);
+  if (kind == NameKind::Missing) return true;
+  if (kind != NameKind::File) return false;
+  if (DeleteRegularFile(backup)) return true;
   for (int number = 0; number < kNumberedBackups; ++number) {
     const std::string numbered = backup + std::to_string(number);
-    if (::MoveFileA(backup.c_str(), numbered.c_str())) {
+    if (RenameRegularFile(backup, numbered)) {
       ::MoveFileExA(numbered.c_str(), nullptr, MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT);
       return true;
     }
   }
   return false;
 }
+
+// Puts the previous copy back after a failed download.
+void RestoreBackup(const std::string& backup, const std::string& localPath) { RenameRegularFile(backup, localPath); }
 
 std::string SystemErrorText(DWORD error) {
   HLOCAL text = nullptr;
@@ -86,37 +89,28 @@ void CreateFolderTree(const std::string& folder) {
   ::CreateDirectoryA(folder.c_str(), nullptr);
 }
 
-// Writes bytes to path, creating or overwriting it. Throws VltError; a partly written file
-// is removed so that no damaged file is left at path.
+// Stores bytes at path through a fresh file moved over it, so a link at path is replaced, never
+// written through. Throws VltError; nothing damaged is left at path.
 void WriteWholeFile(const std::string& path, const ByteBuffer& bytes) {
-  const HANDLE created =
-      ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (created == INVALID_HANDLE_VALUE) {
-    const DWORD error = ::GetLastError();
-    throw VltError(FormatText(kCannotCreateFileText, path, SystemErrorText(error)));
-  }
-  UniqueHandle file(created);
-  const char* data = bytes.Data();
-  std::size_t left = bytes.Size();
-  while (left > 0) {
-    const DWORD chunk = left > 0x10000000 ? 0x10000000 : static_cast<DWORD>(left);
-    DWORD written = 0;
-    if (!::WriteFile(file.get(), data, chunk, &written, nullptr) || written == 0) {
-      file.reset();
-      ::DeleteFileA(path.c_str());
-      throw VltError(FormatText(kUnableToWriteText, path));
+  switch (ReplaceFileContents(path, bytes.Data(), bytes.Size())) {
+    case WriteResult::Written:
+      return;
+    case WriteResult::CannotCreate: {
+      const DWORD error = ::GetLastError();
+      throw VltError(FormatText(kCannotCreateFileText, path, SystemErrorText(error)));
     }
-    data += written;
-    left -= written;
+    case WriteResult::CannotWrite:
+      throw VltError(FormatText(kUnableToWriteText, path));
   }
 }
 }  // namespace
 
 bool DownloadFile(const std::string& localPath, const std::string& fileName, const std::string& baseUrl) {
   const std::string backup = localPath + ".old";
-  if (IsExistingFile(localPath)) {
+  // Only a regular file is a previous copy; a link at the name is left alone and replaced below.
+  if (IsRegularFile(localPath)) {
     if (!ClearBackupSlot(backup)) return false;
-    if (!::MoveFileA(localPath.c_str(), backup.c_str())) return false;
+    if (!RenameRegularFile(localPath, backup)) return false;
   }
 
   const std::string url = baseUrl + ScrambledRequest(BuildRequestLines("DownloadFile", {{"FileName", fileName}}, true));
@@ -136,7 +130,7 @@ bool DownloadFile(const std::string& localPath, const std::string& fileName, con
   }
 
   if (buffer.Size() == 0) {
-    if (IsExistingFile(backup)) ::MoveFileA(backup.c_str(), localPath.c_str());
+    RestoreBackup(backup, localPath);
     return false;
   }
 
@@ -149,18 +143,22 @@ bool DownloadFile(const std::string& localPath, const std::string& fileName, con
     WriteWholeFile(localPath, buffer);
   } catch (const VltError&) {
     // The previous copy goes back before the error is raised: nothing is lost.
-    if (IsExistingFile(backup)) ::MoveFileA(backup.c_str(), localPath.c_str());
+    RestoreBackup(backup, localPath);
     throw;
   }
 
-  if (IsExistingFile(backup)) DeleteNowOrAtRestart(backup);
+  DeleteNowOrAtRestart(backup);
   return true;
 }
 
 void UpdateInstInfo(const std::string& installDir, const std::string& baseUrl) {
   const std::string guid = NewGuidText();
   const std::string configPath = installDir + kConfigFileName;
-  if (!::WritePrivateProfileStringA("Info", "GUID", guid.c_str(), configPath.c_str())) {
+  // Written only into the Install directory itself, held as a real folder of ours meanwhile; a
+  // link or a second hard link at Config.ini would carry the GUID into another file.
+  HeldFolders folder;
+  if (!folder.Hold(installDir, configPath) || !UnshareFileName(configPath) ||
+      !::WritePrivateProfileStringA("Info", "GUID", guid.c_str(), configPath.c_str())) {
     throw VltError(FormatText(kUnableToWriteText, configPath));
   }
   const std::string url =

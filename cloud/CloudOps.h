@@ -17,7 +17,8 @@ bool DownloadFile(const std::string& localPath, const std::string& fileName,
 
 // Gives the installation a new GUID, writes it to Config.ini in installDir (which ends in a
 // backslash), then reports the machine to the cloud service once; the report's failures are
-// dropped. Throws VltError when Config.ini cannot be written (nothing is sent then).
+// dropped. Throws VltError when Config.ini cannot be written (nothing is sent then), which
+// includes an installDir that is not a real folder of the installer's.
 void UpdateInstInfo(const std::string& installDir, const std::string& baseUrl = kCloudBaseUrl);
 
 // True exactly when the local service answers "OK".

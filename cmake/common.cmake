@@ -3,6 +3,12 @@ if(WIN32)
   add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX WIN32_LEAN_AND_MEAN)
   # No runtime DLLs beside the exe.
   add_link_options(-static -static-libgcc -static-libstdc++)
+  # Reproducible builds: one commit gives the same bytes in any folder, at any time. Paths the
+  # compiler records (__FILE__, debug info) are made relative to the source and build trees
+  # (the build tree, inside the source tree, is listed last so that it is matched first), and
+  # the linker leaves the PE time stamp at zero. `release_exe_check` watches the shipped exe.
+  add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/= -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
+  add_link_options(-Wl,--no-insert-timestamp)
 else()
   # Benchmarks configure a tree of their own with the sanitizers off.
   option(VLT_SANITIZERS "Build the host code with AddressSanitizer and UBSan" ON)

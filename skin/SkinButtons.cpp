@@ -2,6 +2,7 @@
 
 #include "gfx/BitmapGdi_win32.h"
 #include "gfx/Polygon.h"
+#include "ui/Form.h"
 
 namespace {
 constexpr int kButtonWidth = 75, kButtonHeight = 25;
@@ -9,6 +10,8 @@ constexpr int kColorButtonWidth = 80, kColorButtonHeight = 30;
 constexpr int kCheckBoxWidth = 113, kCheckBoxHeight = 17;
 constexpr UINT kHoldDelayMs = 300;      // a held button starts repeating after this...
 constexpr UINT kHoldRepeatMs = 10;      // ...and repeats this often
+// An accelerator key held down repeats its character; it clicks again only after this long.
+constexpr ULONGLONG kAcceleratorRepeatMs = 100;
 constexpr int kCheckBoxCells = 4;       // unchecked, unchecked hot, checked, checked hot
 constexpr int kCaptionGap = 3;          // between the check box's box and its caption
 constexpr COLORREF kWhite = 0xFFFFFF;
@@ -80,8 +83,39 @@ void TMlSkinCustomButton::SetDropdownMenu(HMENU menu) {
 
 void TMlSkinCustomButton::Click() {
   lastClick_ = GetTickCount64();
+  if (CanFocused) {
+    if (ui::Form* form = ui::ParentForm(*this)) form->SetModalResult(ModalResult);
+  }
   menuJustClosed_ = false;
   TMlSkinCustomControl::Click();
+}
+
+bool TMlSkinCustomButton::CanTakeFocus() {
+  return Showing() && Enabled() && Handle() && IsWindowVisible(Handle()) && IsWindowEnabled(Handle());
+}
+
+bool TMlSkinCustomButton::ActiveDefault() const {
+  if (Focused()) return true;
+  return Default && !dynamic_cast<TMlSkinCustomButton*>(ui::Control::FromHandle(GetFocus()));
+}
+
+bool TMlSkinCustomButton::WantsKey(WPARAM key) { return key == VK_RETURN && CanFocused && Enabled(); }
+
+bool TMlSkinCustomButton::DialogKey(WPARAM key) {
+  auto held = [](int vk) { return (GetKeyState(vk) & 0x8000) != 0; };
+  const bool clicks =
+      (key == VK_RETURN && ActiveDefault() && Enabled() && Showing()) ||
+      (key == VK_ESCAPE && Cancel && CanFocused && !held(VK_SHIFT) && !held(VK_CONTROL) && !held(VK_MENU) &&
+       CanTakeFocus());
+  if (clicks) Click();
+  return clicks;
+}
+
+bool TMlSkinCustomButton::DialogChar(char ch) {
+  if (!ui::IsAccelerator(ch, Text()) || !CanTakeFocus()) return false;
+  // A held key repeats its character: one click per press, unless the button repeats anyway.
+  if (CycleDownClick || GetTickCount64() - lastClick_ > kAcceleratorRepeatMs) Click();
+  return true;
 }
 
 void TMlSkinCustomButton::MouseEnter() {
@@ -322,6 +356,7 @@ void TMlSkinCustomCornerButton::PaintFrame(TBitmap32& buffer, TColor32 state) {
 TMlSkinCheckBox::TMlSkinCheckBox(ui::Control* parent) : TMlSkinCustomControl(parent) {
   SetBounds(0, 0, kCheckBoxWidth, kCheckBoxHeight);
   SetTabStop(true);
+  Light.Active = false;  // a check box starts without glow
   Light.OnChanged = [this] { Invalidate(); };
 }
 
@@ -401,11 +436,15 @@ void TMlSkinCheckBox::PaintContent(TBitmap32& buffer) {
   const int index = (checked_ ? 2 : 0) + (hot_ ? 1 : 0);
   TMlSkinImage& cell = *cells[std::size_t(index)];
   cell.DrawMode = dmBlend;
-  cell.DrawTo(buffer, 0, buffer.Height() / 2 - cell.Height() / 2);
+  // Right to left: the box at the right end, the caption right-aligned to its left.
+  const bool mirrored = UseRightToLeftAlignment();
+  const int w = buffer.Width();
+  cell.DrawTo(buffer, mirrored ? w - cell.Width() : 0, buffer.Height() / 2 - cell.Height() / 2);
 
   if (Text().empty()) return;
-  RECT r{cell.Width() + kCaptionGap, 0, buffer.Width(), buffer.Height()};
-  const UINT format = DT_VCENTER | DT_SINGLELINE;
+  RECT r = mirrored ? RECT{0, 0, w - cell.Width() - kCaptionGap, buffer.Height()}
+                    : RECT{cell.Width() + kCaptionGap, 0, w, buffer.Height()};
+  const UINT format = DT_VCENTER | DT_SINGLELINE | (mirrored ? DT_RIGHT : 0);
   if (Light.Active) PaintLight(buffer, Text(), r, format, GetFont(), Light);
   const COLORREF color = Enabled() ? GetFont().Color() : kDisabledCheckText;
   DrawTextOnBitmap(buffer, Text(), r, format, GetFont().Handle(), color);

@@ -63,8 +63,15 @@ class TMlSkinCustomButton : public TMlSkinCustomControl {
 
   bool Hot() const { return hot_; }
   bool Pressing() const { return pressing_; }
-  // The button's click: the moment is recorded, then OnClick.
+  // Whether Enter clicks this button: it has the focus, or it is a Default button and the focus
+  // is on a control that is no push button.
+  bool ActiveDefault() const;
+  // The button's click: the moment is recorded, the parent form takes ModalResult, then OnClick.
   void Click() override;
+
+  bool WantsKey(WPARAM key) override;
+  bool DialogKey(WPARAM key) override;
+  bool DialogChar(char ch) override;
 
  protected:
   template <typename T>
@@ -86,6 +93,8 @@ class TMlSkinCustomButton : public TMlSkinCustomControl {
 
  private:
   void PopUpMenu();
+  // Visible and enabled here and in every parent, with a window that can take the focus.
+  bool CanTakeFocus();
 
   bool wordWrap_ = false;
   bool down_ = false;

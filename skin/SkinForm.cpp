@@ -101,7 +101,8 @@ TMlSkinForm::TMlSkinForm(ui::Form& owner) : TMlHookWindowProc(owner), MainMenu(&
   }
   SkinForms().emplace_back(&owner, this);
   // The framework has no hidden application window beside the main form, so there is no second
-  // window to hook for minimising: the form's own messages carry it all.
+  // window to hook for minimising: the form's own position changes carry every route (see
+  // FollowWindowState).
   if (owner.HandleAllocated()) {
     SetWindowPos(owner.Handle(), nullptr, 0, 0, 0, 0,
                  SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -404,6 +405,8 @@ bool TMlSkinForm::DispatchButton(bool down) {
     if (!c->Visible() || !c->Hot()) continue;
     if (auto* image = dynamic_cast<TMlSkinNCImage*>(c); image && !image->CaptureMouse) continue;
     if (down) c->LButtonDown(); else c->LButtonUp();
+    // A press in the title band is not meant for the control that had the keyboard.
+    Owner().ClearActiveControl();
     return true;
   }
   return false;
@@ -450,6 +453,9 @@ void TMlSkinForm::RestoreAlpha(bool zero_as_opaque) {
 }
 
 void TMlSkinForm::MinimizeSteps() {
+  // Several routes report one minimise; only the first may save the alpha, or the saved value
+  // would be the transparency itself.
+  if (!restored_) return;
   restored_ = false;
   SaveAlpha();
   Owner().SetAlphaBlendValue(0);
@@ -463,6 +469,16 @@ void TMlSkinForm::RestoreSteps() {
   restored_ = true;
   RestoreAlpha(true);
   if (IsWindowVisible(h) && IsWindowEnabled(h)) SetFocus(h);
+}
+
+void TMlSkinForm::FollowWindowState() {
+  HWND h = Window();
+  if (!h || !shownOnce_) return;
+  if (IsIconic(h)) {
+    MinimizeSteps();
+  } else if (!restored_ && IsWindowVisible(h)) {
+    RestoreSteps();
+  }
 }
 
 void TMlSkinForm::ShowSequence(ui::Message& m) {
@@ -498,7 +514,13 @@ void TMlSkinForm::RegisterNCControl(TMlSkinNCCtrlBase* control) {
   // The message may have waited in the queue longer than its sender lived.
   if (!TMlSkinNCCtrlBase::Alive(control) || &control->Owner() != &Owner()) return;
   if (std::find(ncControls_.begin(), ncControls_.end(), control) == ncControls_.end()) {
-    ncControls_.push_back(control);
+    // Controls made before the form's window existed register on their polls, in whatever order
+    // those tick; the list keeps the order of creation, which decides painting and presses.
+    const auto at = std::upper_bound(ncControls_.begin(), ncControls_.end(), control,
+                                     [](const TMlSkinNCCtrlBase* a, const TMlSkinNCCtrlBase* b) {
+                                       return a->creationIndex_ < b->creationIndex_;
+                                     });
+    ncControls_.insert(at, control);
   }
   control->skin_ = this;
   control->registered_ = true;
@@ -552,7 +574,9 @@ void TMlSkinForm::WndProc(ui::Message& m) {
       } else if (!IsIconic(h) && savedFrameWidth_ >= 0) {
         FramWidth = savedFrameWidth_;
       }
-      break;
+      DefaultHandler(m);
+      FollowWindowState();
+      return;
     case WM_NCCALCSIZE:
       if (Bordered()) {
         RECT* r = m.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(m.LParam)->rgrc[0]

@@ -144,7 +144,7 @@ class TMlSkinForm : public TMlHookWindowProc {
 
   // The client background cache (form size + 10 each way), built on demand.
   const TBitmap32& BackgroundCache();
-  // The title-bar controls in registration order.
+  // The registered title-bar controls, in their order of creation.
   const std::vector<TMlSkinNCCtrlBase*>& NCControls() const { return ncControls_; }
 
   // Hit test of a point relative to the window's top-left corner.
@@ -181,6 +181,11 @@ class TMlSkinForm : public TMlHookWindowProc {
   void RestoreAlpha(bool zero_as_opaque);
   void MinimizeSteps();
   void RestoreSteps();
+  // Whatever took the window to the task bar or back (a title-bar button, a system command,
+  // another program's ShowWindow or SetWindowPlacement, the shell, a hide and show of the main
+  // form), the alpha follows the state the window is left in: transparent while minimised, the
+  // saved alpha again once it is shown and not minimised.
+  void FollowWindowState();
   void RegisterNCControl(TMlSkinNCCtrlBase* control);
   void RemoveNCControl(TMlSkinNCCtrlBase* control);
 

@@ -31,12 +31,6 @@ void TMlLightClass::Assign(const TMlLightClass& source) {
   if (OnChanged) OnChanged();
 }
 
-void SetLabelLightDefaults(TMlLightClass& light) {
-  light.Active = true;
-  light.Color = 16777214;
-  light.BlurRadius = 1;
-}
-
 UINT EllipsisFlags(TEllipsisPosition position) {
   switch (position) {
     case epPathEllipsis: return DT_PATH_ELLIPSIS;

@@ -11,10 +11,11 @@
 
 // The glow settings. The fields may be written directly (title-bar captions do); the setters
 // raise OnChanged when the value changes, which is how an owning control hears of it.
+// A new light is on, near-white, radius 1; controls that want none (the check box) switch it off.
 struct TMlLightClass {
-  bool Active = false;
-  COLORREF Color = 0xFFFFFF;
-  int BlurRadius = 3;
+  bool Active = true;
+  COLORREF Color = 16777214;
+  int BlurRadius = 1;
 
   std::function<void()> OnChanged;
   void SetActive(bool value);
@@ -23,9 +24,6 @@ struct TMlLightClass {
   // Copies Active and Color only (the blur radius stays), with one notice when either changed.
   void Assign(const TMlLightClass& source);
 };
-
-// What a label's glow starts as: on, near-white, radius 1.
-void SetLabelLightDefaults(TMlLightClass& light);
 
 enum TEllipsisPosition { epNone, epPathEllipsis, epEndEllipsis, epWordEllipsis };
 UINT EllipsisFlags(TEllipsisPosition position);

@@ -20,6 +20,8 @@ std::vector<const TMlSkinNCCtrlBase*>& LiveControls() {
 
 // ---------------------------------------------------------------------------------------------
 TMlSkinNCCtrlBase::TMlSkinNCCtrlBase(ui::Form& owner) : Pos(&owner), owner_(owner) {
+  static unsigned long long created = 0;
+  creationIndex_ = ++created;
   LiveControls().push_back(this);
   Pos.OnChange = [this] {
     savedX_ = Pos.XValue();

@@ -75,6 +75,9 @@ class TMlSkinNCCtrlBase {
   bool visible_ = true;
   bool hot_ = false;
   bool registered_ = false;
+  // Place in the order of creation, which the form keeps its list in whenever a registration
+  // message arrives.
+  unsigned long long creationIndex_;
   TMlSkinForm* skin_ = nullptr;
   int savedX_ = 0, savedY_ = 0;
   TSimpleTimer poll_;

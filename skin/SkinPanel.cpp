@@ -164,7 +164,6 @@ TMlSkinCustomLabel::TMlSkinCustomLabel(ui::Control* parent) : TMlSkinCustomPanel
   SetAlpha(0);
   SetBorderSides(0);
   SetAutoInvalidate(true);
-  SetLabelLightDefaults(Light);
   Light.OnChanged = [this] { Invalidate(); };
 }
 

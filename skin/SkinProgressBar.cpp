@@ -17,7 +17,6 @@ int Round(double v) { return int(std::lrint(v)); }
 }  // namespace
 
 TMlTextObj::TMlTextObj() {
-  SetLabelLightDefaults(Light);
   Light.OnChanged = [this] { Changed(); };
 }
 

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "system/AclSize.h"
 #include "system/Handles.h"
+#include "system/SafePaths.h"
 
 namespace {
 
@@ -87,27 +89,52 @@ bool BuildGrantedAcl(PSECURITY_DESCRIPTOR descriptor, PACL dacl, PSID sid, DWORD
 
 bool GrantSidAccess(const std::string& path, PSID sid, DWORD accessMask) {
   if (!IsValidSid(sid)) return false;
-  const BYTE entryFlags = GrantEntryFlags(path);
+  const UniqueHandle object = OpenWithoutFollowing(path, READ_CONTROL | WRITE_DAC | FILE_READ_ATTRIBUTES,
+                                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  if (!object) return false;
+  const NameKind kind = KindOfOpenedHandle(object.get(), path);
+  if (kind != NameKind::File && kind != NameKind::Folder) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  const BYTE entryFlags = kind == NameKind::File ? kFileEntryFlags : kFolderEntryFlags;
   PACL dacl = nullptr;
   UniqueLocal descriptor;
-  const DWORD readStatus = GetNamedSecurityInfoA(
-      path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
-      reinterpret_cast<PSECURITY_DESCRIPTOR*>(descriptor.put()));
+  const DWORD readStatus = GetSecurityInfo(object.get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                           nullptr, &dacl, nullptr,
+                                           reinterpret_cast<PSECURITY_DESCRIPTOR*>(descriptor.put()));
   if (!StatusSucceeded(readStatus)) return false;
   std::vector<std::uint8_t> newAcl;
   if (!BuildGrantedAcl(descriptor.get(), dacl, sid, accessMask, entryFlags, newAcl)) return false;
-  return StatusSucceeded(SetNamedSecurityInfoA(const_cast<char*>(path.c_str()), SE_FILE_OBJECT,
-                                               DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                                               reinterpret_cast<PACL>(newAcl.data()), nullptr));
+  return StatusSucceeded(SetSecurityInfo(object.get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                         reinterpret_cast<PACL>(newAcl.data()), nullptr));
 }
 
-bool GrantEveryoneAccess(const std::string& path) {
+namespace {
+bool WithEveryone(const std::function<bool(PSID)>& use) {
   SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
   UniqueSid everyone;
-  if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0,
-                                everyone.put())) {
+  if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, everyone.put())) {
     return false;
   }
-  if (!IsValidSid(everyone.get())) return false;
-  return GrantSidAccess(path, everyone.get(), kEveryoneAccessMask);
+  return IsValidSid(everyone.get()) && use(everyone.get());
+}
+}  // namespace
+
+bool GrantEveryoneAccess(const std::string& path) {
+  return WithEveryone([&path](PSID everyone) { return GrantSidAccess(path, everyone, kEveryoneAccessMask); });
+}
+
+bool BuildEveryoneFolderAcl(std::vector<std::uint8_t>& acl) {
+  return WithEveryone([&acl](PSID everyone) {
+    const DWORD size = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + GetLengthSid(everyone);
+    std::vector<std::uint8_t> list(size, 0);
+    const auto header = reinterpret_cast<PACL>(list.data());
+    if (!InitializeAcl(header, size, ACL_REVISION) ||
+        !AddAccessAllowedAceEx(header, ACL_REVISION, kFolderEntryFlags, kEveryoneAccessMask, everyone)) {
+      return false;
+    }
+    acl = std::move(list);
+    return true;
+  });
 }

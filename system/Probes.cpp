@@ -5,9 +5,11 @@
 #include <tlhelp32.h>
 
 #include <cwchar>
+#include <optional>
 
 #include "system/ExeName.h"
 #include "system/Handles.h"
+#include "system/NativeMachine.h"
 #include "system/Registry.h"
 
 // The structure sizes Windows expects in their size fields.
@@ -94,12 +96,22 @@ std::uint16_t GetNativeArchitecture() {
     kernel = loaded.get();
   }
   if (!kernel) return kArchitectureUnknown;
-  // Looked up at run time so that the program still starts where it does not exist.
-  const auto getNativeSystemInfo = LookUp<decltype(&GetNativeSystemInfo)>(kernel, "GetNativeSystemInfo");
-  if (!getNativeSystemInfo) return kArchitectureUnknown;
-  SYSTEM_INFO info{};
-  getNativeSystemInfo(&info);
-  return info.wProcessorArchitecture;
+  // Both looked up at run time: IsWow64Process2 is there from Windows 10 1511 on, and the program
+  // still starts where GetNativeSystemInfo is missing.
+  using IsWow64Process2Function = BOOL(WINAPI*)(HANDLE, USHORT*, USHORT*);
+  std::optional<std::uint16_t> nativeMachine;
+  if (const auto isWow64Process2 = LookUp<IsWow64Process2Function>(kernel, "IsWow64Process2")) {
+    USHORT processMachine = 0;
+    USHORT machine = 0;
+    if (isWow64Process2(GetCurrentProcess(), &processMachine, &machine)) nativeMachine = machine;
+  }
+  std::uint16_t systemInfoArchitecture = kArchitectureUnknown;
+  if (const auto getNativeSystemInfo = LookUp<decltype(&GetNativeSystemInfo)>(kernel, "GetNativeSystemInfo")) {
+    SYSTEM_INFO info{};
+    getNativeSystemInfo(&info);
+    systemInfoArchitecture = info.wProcessorArchitecture;
+  }
+  return NativeArchitecture(nativeMachine, systemInfoArchitecture);
 }
 
 bool IsProcessRunning(const std::string& exeName) {

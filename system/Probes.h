@@ -24,8 +24,10 @@ constexpr std::uint16_t kArchitectureAmd64 = 9;
 constexpr std::uint16_t kArchitectureArm64 = 12;
 constexpr std::uint16_t kArchitectureUnknown = 0xFFFF;
 
-// The machine's own wProcessorArchitecture (not that of this 32-bit process), or
-// kArchitectureUnknown when GetNativeSystemInfo is not available.
+// The machine's own architecture code (not that of this 32-bit process): from the native
+// machine IsWow64Process2 reports where it can (the only way to see ARM64 from a 32-bit
+// process), else GetNativeSystemInfo's wProcessorArchitecture; kArchitectureUnknown when
+// neither answers.
 std::uint16_t GetNativeArchitecture();
 
 // True when a running process's file name equals exeName (ASCII letters compared without case,

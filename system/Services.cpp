@@ -18,6 +18,7 @@ constexpr char kInfProgram[] = "RUNDLL32.EXE";
 constexpr char kInfArguments[] = " SETUPAPI.DLL,InstallHinfSection DefaultInstall 132 ";
 constexpr char kRegistrationProgram[] = "Regsvr32";
 constexpr char kRegistrationArguments[] = " /s ";
+constexpr char kCommandProcessor[] = "cmd.exe";
 
 UniqueScHandle OpenServiceManager() {
   return UniqueScHandle(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
@@ -53,6 +54,10 @@ UINT RunSystemProgram(const char* program, const std::string& arguments, UINT sh
 bool StartedByWinExec(UINT result) { return result > kWinExecHighestError; }
 
 }  // namespace
+
+void RunBatchHidden(const std::string& batchPath) {
+  RunSystemProgram(kCommandProcessor, " /d /c \"" + batchPath + '"', SW_HIDE);
+}
 
 std::string CommandLinePath(const std::string& path) {
   if (path.find(' ') == std::string::npos || path.front() == '"') return path;

@@ -26,6 +26,10 @@ bool StopServiceIfRunning(const std::string& serviceName);
 // Starts a silent registration of the DLL's COM server; neither awaited nor checked.
 void RegisterServerDll(const std::string& dllPath);
 
+// Starts the batch file hidden through the system's cmd.exe, named by its full path ("/d": no
+// AutoRun commands of the registry), the batch path quoted; not awaited.
+void RunBatchHidden(const std::string& batchPath);
+
 // The path as it must appear at the head of a command line: quoted when it holds a space, so
 // that no "C:\Program.exe" can stand in for "C:\Program Files\...", otherwise unchanged.
 std::string CommandLinePath(const std::string& path);

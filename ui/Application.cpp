@@ -9,7 +9,7 @@ Form* g_main_form = nullptr;
 ScreenCursor g_screen_cursor = ScreenCursor::Default;
 
 void Dispatch(MSG& msg) {
-  if (HandleTabKey(msg)) return;
+  if (HandleTabKey(msg) || HandleDialogKey(msg)) return;
   TranslateMessage(&msg);
   DispatchMessageA(&msg);
 }
@@ -78,6 +78,30 @@ bool HandleTabKey(const MSG& msg) {
   if (!form) return false;
   form->SelectNextControl((GetKeyState(VK_SHIFT) & 0x8000) == 0);
   return true;
+}
+
+namespace {
+// Offers a key to a control and everything inside it, in child order, until one uses it.
+template <typename Offer>
+bool OfferToAll(Control& parent, Offer offer) {
+  for (Control* child : parent.Children()) {
+    if (offer(*child) || OfferToAll(*child, offer)) return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool HandleDialogKey(const MSG& msg) {
+  const bool dialogKey = msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE);
+  const bool typed = msg.message == WM_CHAR || msg.message == WM_SYSCHAR;
+  if (!dialogKey && !typed) return false;
+  Control* target = Control::FromHandle(msg.hwnd);
+  if (dialogKey && target && target->WantsKey(msg.wParam)) return false;
+  auto* form = dynamic_cast<Form*>(Control::FromHandle(GetAncestor(msg.hwnd, GA_ROOT)));
+  if (!form) return false;
+  if (dialogKey) return OfferToAll(*form, [&](Control& c) { return c.DialogKey(msg.wParam); });
+  const char ch = static_cast<char>(msg.wParam);
+  return OfferToAll(*form, [&](Control& c) { return c.DialogChar(ch); });
 }
 
 }  // namespace ui

@@ -35,5 +35,8 @@ void ShowErrorReport(std::exception_ptr error);
 
 // Tab and Shift+Tab move the focus between a form's tab stops; true when the key was used.
 bool HandleTabKey(const MSG& msg);
+// Enter and Escape that the control with the focus does not take itself, and typed characters
+// (with or without Alt), are offered to every control of its form in turn; true when one used it.
+bool HandleDialogKey(const MSG& msg);
 
 }  // namespace ui

@@ -31,6 +31,19 @@ void RegisterOwnClass(const CreateParams& params, WNDPROC procedure) {
 }
 }  // namespace
 
+bool IsAccelerator(char ch, const std::string& caption) {
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] == '&') {
+      ++i;  // "&&" shows one ampersand and marks nothing
+      continue;
+    }
+    return ch != 0 && upper(caption[i + 1]) == upper(ch);
+  }
+  return false;
+}
+
 Control::Control(Control* parent) : parent_(parent) {
   WindowProc = [this](Message& m) { WndProc(m); };
   font_.OnChange = [this] { FontChanged(); };
@@ -319,6 +332,12 @@ bool Control::Showing() const {
     if (!c->visible_) return false;
   }
   return true;
+}
+
+void Control::SetBiDiMode(BiDiMode mode) {
+  if (bidi_mode_ == mode) return;
+  bidi_mode_ = mode;
+  Invalidate();
 }
 
 void Control::SetEnabled(bool enabled) {

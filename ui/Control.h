@@ -26,6 +26,11 @@ struct Message {
 using WindowProcedure = std::function<void(Message&)>;
 
 enum class MouseButton { Left, Right, Middle };
+enum class BiDiMode { LeftToRight, RightToLeft };
+
+// Whether `ch` is the accelerator of a caption: the character after a single "&" ("&&" is a
+// plain ampersand), letters compared without case.
+bool IsAccelerator(char ch, const std::string& caption);
 
 struct CreateParams {
   std::string ClassName;             // our own window class, registered on first use
@@ -85,6 +90,11 @@ class Control {
   const std::string& Hint() const { return hint_; }
   void SetHint(std::string hint) { hint_ = std::move(hint); }
 
+  // Right to left: the control lays itself out mirrored (each control says how).
+  BiDiMode GetBiDiMode() const { return bidi_mode_; }
+  void SetBiDiMode(BiDiMode mode);
+  bool UseRightToLeftAlignment() const { return bidi_mode_ == BiDiMode::RightToLeft; }
+
   bool TabStop() const { return tab_stop_; }
   void SetTabStop(bool tab_stop) { tab_stop_ = tab_stop; }
   int TabOrder() const { return tab_order_; }
@@ -105,6 +115,13 @@ class Control {
   void ReleaseMouse();
   bool HasCapture() const;
   bool MouseInControl() const { return mouse_inside_; }
+
+  // Keys a form offers all its controls when the control with the focus does not take them
+  // itself (see HandleDialogKey): Enter and Escape, and typed characters for accelerators.
+  // True when the key was used.
+  virtual bool WantsKey(WPARAM key) { (void)key; return false; }
+  virtual bool DialogKey(WPARAM key) { (void)key; return false; }
+  virtual bool DialogChar(char ch) { (void)ch; return false; }
 
   // Sends a message through the control's window procedure chain, synchronously.
   LRESULT Perform(UINT msg, WPARAM wparam = 0, LPARAM lparam = 0);
@@ -169,6 +186,7 @@ class Control {
   UniqueHbrush background_brush_;
   HCURSOR cursor_ = nullptr;
   std::string hint_;
+  BiDiMode bidi_mode_ = BiDiMode::LeftToRight;
   bool tab_stop_ = false;
   int tab_order_ = -1;
   bool mouse_inside_ = false;

@@ -98,6 +98,27 @@ void Form::Show() {
   UpdateWindow(window);
 }
 
+Control* Form::ActiveControl() const {
+  HWND focus = GetFocus();
+  if (!focus || !HandleAllocated() || focus == handle_ || !IsChild(handle_, focus)) return nullptr;
+  // A system class's inner window belongs to the control around it.
+  for (HWND w = focus; w && w != handle_; w = GetParent(w)) {
+    if (Control* control = FromHandle(w)) return control;
+  }
+  return nullptr;
+}
+
+void Form::ClearActiveControl() {
+  HWND focus = GetFocus();
+  if (HandleAllocated() && focus && IsChild(handle_, focus)) ::SetFocus(handle_);
+}
+
+Form* ParentForm(Control& control) {
+  Control* top = &control;
+  while (top->Parent()) top = top->Parent();
+  return dynamic_cast<Form*>(top);
+}
+
 bool Form::IsMainForm() const { return MainForm() == this; }
 
 void Form::Close() {

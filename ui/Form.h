@@ -31,6 +31,15 @@ class Form : public Control {
   void SetClientSize(int width, int height);
 
   void Show();
+  // The control of this form that has the keyboard focus, or null.
+  Control* ActiveControl() const;
+  // Takes the focus away from the form's controls and gives it to the form itself (when the
+  // focus lies in this form at all).
+  void ClearActiveControl();
+  // Set by a push button's click; 0 means none.
+  int ModalResult() const { return modal_result_; }
+  void SetModalResult(int value) { modal_result_ = value; }
+
   // Closes the form; closing the application's main form ends the message loop.
   void Close();
   bool IsMainForm() const;
@@ -55,8 +64,12 @@ class Form : public Control {
   HICON icon_ = nullptr;
   int client_width_ = -1, client_height_ = -1;
   bool shown_once_ = false;
+  int modal_result_ = 0;
   bool alpha_blend_ = false;
   BYTE alpha_value_ = 255;
 };
+
+// The form a control lies on (the top of its parent chain), or null.
+Form* ParentForm(Control& control);
 
 }  // namespace ui

@@ -18,12 +18,18 @@ for dll in $dlls; do
 done
 looked_up=(SetDefaultDllDirectories AddDllDirectory RtlGetVersion GetNativeSystemInfo
   CreateToolhelp32Snapshot Process32First Process32Next Wow64DisableWow64FsRedirection
-  Wow64RevertWow64FsRedirection GetTickCount64Ex)
+  Wow64RevertWow64FsRedirection GetTickCount64Ex IsWow64Process2)
 for fn in "${looked_up[@]}"; do
   if grep -Eq "^[[:space:]]+[0-9a-f]+[[:space:]]+[0-9]+[[:space:]]+$fn\$" <<<"$headers"; then
     echo "imports $fn at load time"; status=1
   fi
 done
+# Windows would ghost the window while the installation blocks its thread; the program turns
+# that off at start-up, through user32 (loaded with the program, so no search for it).
+user32_functions=$(awk '/DLL Name:/ {in_user32 = (tolower($3) == "user32.dll")} in_user32 && NF == 3 && $1 ~ /^[0-9a-f]+$/ {print $3}' <<<"$headers")
+if ! grep -qx DisableProcessWindowsGhosting <<<"$user32_functions"; then
+  echo "does not import DisableProcessWindowsGhosting from user32"; status=1
+fi
 echo "imports: $(echo $dlls | tr '\n' ' ')"
 # A floor, not the target (the target is printed by `make bench-window`): far above what the
 # program needs, so only a gross regression (pixels or a library linked in whole) trips it.

@@ -15,6 +15,32 @@ TEST(PlatformSections, FollowTheArchitectureAndWindowsVersion) {
   }
 }
 
+TEST(PlatformComponents, FollowTheArchitectureAndWindowsVersion) {
+  // Every architecture code the probe can give, and what each machine installs: the driver
+  // package, whether the native (not the 32-bit) Setup API installs it, and the shell extensions.
+  struct Case { unsigned architecture; bool win10; const char* inf; bool redirectionOff; const char* extensions; };
+  const Case cases[] = {
+      {5, false, "Vlt32Arm.inf", false, "VltDocExt.dll VltOverlay.dll"},        // 32-bit ARM
+      {5, true, "Vlt32Arm.inf", false, "VltDocExt.dll VltOverlay.dll"},
+      {12, false, "Vlt64Arm.inf", true, "VltDocExt64.dll VltOverlay64.dll"},    // ARM64
+      {12, true, "Vlt64Arm.inf", true, "VltDocExt64.dll VltOverlay64.dll"},
+      {9, true, "Vlt64ms.inf", true, "VltDocExt64.dll VltOverlay64.dll"},       // x64, Windows 10 and 11
+      {9, false, "Vlt64.inf", true, "VltDocExt64.dll VltOverlay64.dll"},        // x64 before Windows 10
+      {6, false, "Vlt64.inf", true, "VltDocExt64.dll VltOverlay64.dll"},        // Itanium
+      {0, false, "Vlt32.inf", false, "VltDocExt.dll VltOverlay.dll"},           // x86
+      {0, true, "Vlt32.inf", false, "VltDocExt.dll VltOverlay.dll"},
+      {0xFFFF, true, "Vlt32.inf", false, "VltDocExt.dll VltOverlay.dll"},       // unknown
+      {1, false, "Vlt32.inf", false, "VltDocExt.dll VltOverlay.dll"},           // any other code
+  };
+  for (const Case& c : cases) {
+    const PlatformComponents components = PlatformComponentsFor(PlatformFlagsFor(c.architecture, c.win10));
+    const std::string extensions = std::string(components.shellExtensions[0]) + " " + components.shellExtensions[1];
+    EXPECT_STREQ(components.driverInf, c.inf) << "architecture " << c.architecture << " win10 " << c.win10;
+    EXPECT_EQ(components.redirectionOff, c.redirectionOff) << "architecture " << c.architecture;
+    EXPECT_EQ(extensions, c.extensions) << "architecture " << c.architecture;
+  }
+}
+
 TEST(PlatformSections, AreTakenFromTheFrontInOrder) {
   std::string list = "Normal;x64;x64ms;";
   std::string section;

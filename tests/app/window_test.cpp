@@ -314,6 +314,14 @@ TEST_F(InstallerLook, LooksAsDesignedInEachState) {
   // The links: blue text.
   EXPECT_GT(BluePixels(shot, RECT{128, 238, 176, 251}), 20);
   EXPECT_GT(BluePixels(shot, RECT{192, 238, 240, 251}), 20);
+  // No text has a glow: the near-white light would lift the green around the glyphs, which no
+  // mix of the green with blue or black text does.
+  for (const RECT& texts : {RECT{80 + kCheckCell, 236, 129, 253}, RECT{128, 238, 240, 251}}) {
+    int lifted = 0;
+    for (int y = texts.top; y < texts.bottom; ++y)
+      for (int x = texts.left; x < texts.right; ++x) lifted += ((shot.At(x, y) >> 8) & 0xFF) > 0xCB;
+    EXPECT_EQ(lifted, 0) << texts.left;
+  }
   // The transparent panel shows the green around the picture.
   EXPECT_EQ(shot.At(111, 53), kWindowGreen);
   // The whole window, frame and title band included, is the same flat green.
@@ -437,6 +445,169 @@ TEST_F(InstallerLook, ProductPictureShowsItsHintWhileTheMouseIsOverIt) {
   }
   MoveCursorAway();
   EXPECT_TRUE(WaitUntil([&] { return hint() == nullptr; }));
+}
+
+// The frame as the skin draws it with the installer's settings, and how far a screenshot of the
+// whole window is from it: everything but the client area is the window's green, with the icon
+// at (2, 5), the minimise button's normal cell at (W - 68, -1) and the close button's at
+// (W - 40, -1) (their top rows clipped); the caption "VeltraDRM" is grey glyphs at (20, 8) on the
+// green, without glow. Returns the first difference, or an empty text.
+std::string FrameDifference(const uidriver::Screenshot& shot, HWND window) {
+  CreateMlSkinResDM();
+  const int w = shot.Width, h = shot.Height, title = 27, strip = 2;
+  RECT client;
+  GetClientRect(window, &client);
+  if (client.right != w - 2 * strip || client.bottom != h - title - strip) return "client area out of place";
+  TBitmap32 expected(w, h);
+  expected.Clear(0xFF000000u | kWindowGreen);
+  SkinResManager()->GetSkinImage("icon")->DrawTo(expected, 2, 5);
+  struct Button {
+    const char* image;
+    int fromRight;
+  };
+  for (const Button b : {Button{"MlSkinBtn_mini", 68}, Button{"MlSkinBtn_close", 40}}) {
+    TPngPictures strip_cells;
+    strip_cells.SetImage(b.image);
+    strip_cells.SetCount(3);
+    TBitmap32 cell;
+    if (!strip_cells.GetNormalCell(&cell)) return std::string("no image ") + b.image;
+    cell.DrawTo(expected, w - b.fromRight, -1);
+  }
+  const SIZE text = TextSize("VeltraDRM");
+  const RECT caption{20, 8, 20 + text.cx, 8 + text.cy};
+  int grey = 0;
+  char where[96];
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (x >= strip && x < w - strip && y >= title && y < h - strip) continue;  // the client area
+      const unsigned p = shot.At(x, y);
+      const POINT at{x, y};
+      if (PtInRect(&caption, at)) {
+        // Grey over green: no channel beyond the green's (a glow would lighten the pixels).
+        grey += p == 0x808080u;
+        if ((p >> 16) > 0x88 || ((p >> 8) & 0xFF) > 0xCB || (p & 0xFF) > 0x82) {
+          std::snprintf(where, sizeof where, "caption pixel (%d, %d) is %06x, lighter than the green", x, y, p);
+          return where;
+        }
+      } else if (p != (expected.Pixel(x, y) & 0xFFFFFFu)) {
+        std::snprintf(where, sizeof where, "pixel (%d, %d) is %06x, expected %06x", x, y, p,
+                      expected.Pixel(x, y) & 0xFFFFFFu);
+        return where;
+      }
+    }
+  }
+  if (grey < 10) return "the caption shows no grey glyphs";
+  return {};
+}
+
+TEST_F(InstallerLook, TitleBandShowsIconCaptionAndButtonsAtTheirPlaces) {
+  uidriver::Screenshot whole;
+  std::string difference;
+  const bool matches = WaitUntil([&] {
+    difference = uidriver::CaptureWindow(window_, whole) ? FrameDifference(whole, window_) : "no screenshot";
+    return difference.empty();
+  });
+  CreateDirectoryA(uidriver::BuildTreePath("artifacts").c_str(), nullptr);
+  uidriver::SaveBmp(whole, uidriver::BuildTreePath("artifacts\\window-title-band.bmp"));
+  EXPECT_TRUE(matches) << difference;
+}
+
+BYTE LayeredAlpha(HWND window) {
+  if (!(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_LAYERED)) return 255;
+  BYTE alpha = 255;
+  DWORD flags = 0;
+  GetLayeredWindowAttributes(window, nullptr, &alpha, &flags);
+  return alpha;
+}
+
+// Ways other programs and the user take the window to the task bar (or hide it for that) and
+// back. Everything is done from this process.
+// (SetWindowPlacement is taken in the skin's own tests: Wine refuses it on another process's
+// window.)
+enum class Away { TitleBarButton, SysCommand, ShowWindowMinimize, HideForMinimize };
+enum class Back { SysCommand, ShowWindowRestore, ShowWithRestoreFlags, ShowWindowShow };
+
+void SendAway(HWND window, Away how) {
+  RECT r;
+  GetWindowRect(window, &r);
+  switch (how) {
+    case Away::TitleBarButton: {
+      const LPARAM at = MAKELPARAM(r.right - 55, r.top + 8);
+      SetCursorPos(r.right - 55, r.top + 8);
+      PostMessageA(window, WM_NCMOUSEMOVE, HTCAPTION, at);
+      PostMessageA(window, WM_NCLBUTTONDOWN, HTCAPTION, at);
+      PostMessageA(window, WM_NCLBUTTONUP, HTCAPTION, at);
+      break;
+    }
+    case Away::SysCommand: PostMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0); break;
+    case Away::ShowWindowMinimize: ShowWindow(window, SW_MINIMIZE); break;
+    case Away::HideForMinimize:
+      // How a main form is hidden on its way to the task bar when its application's window
+      // takes the button there.
+      SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+      break;
+  }
+}
+
+void BringBack(HWND window, Back how) {
+  switch (how) {
+    case Back::SysCommand: PostMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0); break;
+    case Back::ShowWindowRestore: ShowWindow(window, SW_RESTORE); break;
+    case Back::ShowWithRestoreFlags:
+      // The flags of the position change that brings a window back from the task bar.
+      SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                   SWP_NOCOPYBITS | SWP_SHOWWINDOW | SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE |
+                       SWP_NOZORDER);
+      break;
+    case Back::ShowWindowShow: ShowWindow(window, SW_SHOW); break;
+  }
+}
+
+TEST_F(InstallerLook, EveryWayBackFromTheTaskBarShowsTheWindowAgain) {
+  struct Case {
+    const char* what;
+    Away away;
+    Back back;
+  };
+  const Case cases[] = {
+      {"title-bar button, ShowWindow(SW_RESTORE)", Away::TitleBarButton, Back::ShowWindowRestore},
+      {"title-bar button, SC_RESTORE", Away::TitleBarButton, Back::SysCommand},
+      {"SC_MINIMIZE, ShowWindow(SW_RESTORE)", Away::SysCommand, Back::ShowWindowRestore},
+      {"ShowWindow(SW_MINIMIZE), SC_RESTORE", Away::ShowWindowMinimize, Back::SysCommand},
+      {"ShowWindow(SW_MINIMIZE), ShowWindow(SW_RESTORE)", Away::ShowWindowMinimize, Back::ShowWindowRestore},
+      {"hidden for minimising, shown with the restore flags", Away::HideForMinimize, Back::ShowWithRestoreFlags},
+      {"hidden for minimising, ShowWindow(SW_SHOW)", Away::HideForMinimize, Back::ShowWindowShow},
+  };
+  RECT designed;
+  GetWindowRect(window_, &designed);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SendAway(window_, c.away);
+    // Minimised (or hidden) windows are transparent.
+    ASSERT_TRUE(WaitUntil([&] {
+      const bool away = c.away == Away::HideForMinimize ? !IsWindowVisible(window_) : IsIconic(window_) != FALSE;
+      return away && LayeredAlpha(window_) == 0;
+    })) << "alpha " << int(LayeredAlpha(window_));
+
+    MoveCursorAway();
+    BringBack(window_, c.back);
+    ASSERT_TRUE(WaitUntil([&] {
+      return IsWindowVisible(window_) && !IsIconic(window_) && LayeredAlpha(window_) == 255;
+    })) << "alpha " << int(LayeredAlpha(window_));
+    RECT r;
+    GetWindowRect(window_, &r);
+    EXPECT_TRUE(EqualRect(&r, &designed));
+    // On screen again with its frame and controls (the minimise button cold again).
+    uidriver::Screenshot whole;
+    std::string difference;
+    EXPECT_TRUE(WaitUntil([&] {
+      difference = uidriver::CaptureWindow(window_, whole) ? FrameDifference(whole, window_) : "no screenshot";
+      return difference.empty();
+    })) << difference;
+    unsigned fill = 0;
+    EXPECT_TRUE(WaitUntil([&] { return (fill = Shot().At(kButtonFill.x, kButtonFill.y)) == kButtonDisabled; }))
+        << std::hex << fill;
+  }
 }
 
 TEST_F(InstallerWindow, SecondStartLeavesQuietlyAndCreatesNoWindow) {

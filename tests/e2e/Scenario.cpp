@@ -41,7 +41,12 @@ std::string DownloadFailed(const std::string& name) {
 }
 
 bool Installer::Start() {
-  if (!process_.Start(uidriver::BuildTreePath("app\\VeltraDRMSetup.exe"))) return false;
+  // The runner names another exe (the shipped one) in VLT_E2E_INSTALLER; else the build tree's.
+  char named[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableA("VLT_E2E_INSTALLER", named, sizeof(named));
+  const std::string exe = length > 0 && length < sizeof(named) ? std::string(named)
+                                                                : uidriver::BuildTreePath("app\\VeltraDRMSetup.exe");
+  if (!process_.Start(exe)) return false;
   window_ = uidriver::WaitForWindow(kFormClass, kWindowTimeoutMs, process_.Id());
   return window_ != nullptr;
 }

@@ -24,6 +24,31 @@ const std::vector<std::string> kNormal{"VltLocSvc.exe",   "VltLocSvc.ini", "VltS
 const std::vector<std::string> kX64{"VltDocExt64.dll", "VltOverlay64.dll"};
 const std::vector<std::string> kX86{"VltDocExt.dll", "VltOverlay.dll"};
 
+constexpr char kDriverFailed[] = "\xB0\xB2\xD7\xB0\xC7\xFD\xB6\xAF\xCA\xA7\xB0\xDC\xA3\xAC\xC7\xEB\xD3\xEB\xB3\xA7\xC9\xCC\xC1\xAA\xCF\xB5\xA1\xA3";
+constexpr char kLocSvcInstallFailed[] = "VltLocSvc\xB7\xFE\xCE\xF1\xB0\xB2\xD7\xB0\xCA\xA7\xB0\xDC\xA3\xAC\xC7\xEB\xD3\xEB\xB3\xA7\xC9\xCC\xC1\xAA\xCF\xB5\xA1\xA3";
+constexpr char kSyncSvcInstallFailed[] = "VltSyncSvc\xB7\xFE\xCE\xF1\xB0\xB2\xD7\xB0\xCA\xA7\xB0\xDC\xA3\xAC\xC7\xEB\xD3\xEB\xB3\xA7\xC9\xCC\xC1\xAA\xCF\xB5\xA1\xA3";
+
+using uidriver::MessageBoxIcon;
+
+// Every box of the installation: its text and icon (exclamation for failures, information for
+// notices and questions), and the installer window as its owner.
+void ExpectBox(const Installer& installer, const uidriver::MessageBoxSeen& box, const std::string& text,
+               MessageBoxIcon icon) {
+  EXPECT_EQ(box.Text, text);
+  EXPECT_STREQ(uidriver::IconName(box.Icon), uidriver::IconName(icon)) << box.Text;
+  EXPECT_EQ(box.Owner, installer.Window()) << "the box is not owned by the installer window: " << box.Text;
+}
+
+// After a failure from the driver on: Install stays disabled, the installing label is hidden and
+// the window stays open, with nothing of the later steps done.
+void ExpectFailureTail(const Installer& installer) {
+  EXPECT_FALSE(installer.InstallEnabled());
+  EXPECT_FALSE(installer.InfoVisible());
+  EXPECT_TRUE(IsWindow(installer.Window()));
+  EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayVersion"), "");
+  EXPECT_TRUE(Reports().empty());
+}
+
 // Ticks the box, clicks Install and returns the first message box the run shows.
 uidriver::MessageBoxSeen RunUntilFirstBox(Installer& installer) {
   uidriver::MessageBoxSeen box;
@@ -72,11 +97,45 @@ void ExpectInstalled(const std::string& inf, const std::vector<std::string>& ext
 
 // Answers the last question and checks that the window closes and the program ends with 0.
 void FinishWith(Installer& installer, const uidriver::MessageBoxSeen& box, int answer) {
-  EXPECT_EQ(box.Text, kRunNow);
+  ExpectBox(installer, box, kRunNow, MessageBoxIcon::Information);
   ASSERT_TRUE(installer.Answer(box, answer));
   DWORD code = 99;
   ASSERT_TRUE(installer.WaitForExit(15000, code)) << "the installer did not end";
   EXPECT_EQ(code, 0u);
+}
+
+bool WaitForServiceState(const char* name, DWORD state) {
+  const ULONGLONG deadline = GetTickCount64() + 20000;
+  while (ServiceState(name) != state) {
+    if (GetTickCount64() > deadline) return false;
+    Sleep(100);
+  }
+  return true;
+}
+
+bool StopServiceAndWait(const char* name) {
+  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+  if (!manager) return false;
+  bool sent = false;
+  if (SC_HANDLE service = OpenServiceA(manager, name, SERVICE_STOP)) {
+    SERVICE_STATUS status{};
+    sent = ControlService(service, SERVICE_CONTROL_STOP, &status) != FALSE;
+    CloseServiceHandle(service);
+  }
+  CloseServiceHandle(manager);
+  return sent && WaitForServiceState(name, SERVICE_STOPPED);
+}
+
+// Renames a program of the machine's native system folder (this scenario's prefix is its own).
+bool MoveNativeSystemProgramAway(const std::string& name) {
+  char folder[MAX_PATH] = {};
+  GetSystemDirectoryA(folder, sizeof folder);
+  const std::string path = std::string(folder) + "\\" + name;
+  void* redirection = nullptr;
+  Wow64DisableWow64FsRedirection(&redirection);
+  const bool moved = MoveFileA(path.c_str(), (path + ".away").c_str()) != FALSE;
+  Wow64RevertWow64FsRedirection(redirection);
+  return moved;
 }
 
 bool ClientStarted() {
@@ -180,7 +239,7 @@ TEST(Scenario, ClosingDuringTheDownloadsEndsTheRunWithNothingHalfWritten) {
 TEST(Scenario, RefusesWindowsVista) {
   Installer installer;
   const uidriver::MessageBoxSeen box = RunUntilFirstBox(installer);
-  EXPECT_EQ(box.Text, kNeedsWindows7);
+  ExpectBox(installer, box, kNeedsWindows7, MessageBoxIcon::Warning);
   ASSERT_TRUE(installer.Answer(box, IDOK));
   EXPECT_EQ(RequestCount(), 0);
   EXPECT_TRUE(installer.InstallEnabled());
@@ -197,10 +256,27 @@ TEST(Scenario, SaysWhenTheProductIsAlreadyInstalled) {
   const int requests = RequestCount();
   Installer second;
   const uidriver::MessageBoxSeen box = RunUntilFirstBox(second);
-  EXPECT_EQ(box.Text, kAlreadyInstalled);
+  ExpectBox(second, box, kAlreadyInstalled, MessageBoxIcon::Information);
   ASSERT_TRUE(second.Answer(box, IDOK));
   EXPECT_EQ(RequestCount(), requests);
   EXPECT_TRUE(second.InstallEnabled());
+  // One installer at a time: the next one would leave at once while this one is open.
+  PostMessageA(second.Window(), WM_CLOSE, 0, 0);
+  DWORD code = 99;
+  ASSERT_TRUE(second.WaitForExit(15000, code));
+
+  // Installed but stopped: the check starts the three services and the product counts as installed.
+  for (const char* service : {"VltGuard", "VltLocSvc", "VltSyncSvc"}) {
+    ASSERT_TRUE(StopServiceAndWait(service)) << service;
+  }
+  Installer third;
+  const uidriver::MessageBoxSeen stopped_box = RunUntilFirstBox(third);
+  ExpectBox(third, stopped_box, kAlreadyInstalled, MessageBoxIcon::Information);
+  for (const char* service : {"VltGuard", "VltLocSvc", "VltSyncSvc"}) {
+    EXPECT_TRUE(WaitForServiceState(service, SERVICE_RUNNING)) << service;
+  }
+  ASSERT_TRUE(third.Answer(stopped_box, IDOK));
+  EXPECT_EQ(RequestCount(), requests);
 }
 
 TEST(Scenario, AsksAboutSecuritySoftwareInOrder) {
@@ -211,7 +287,7 @@ TEST(Scenario, AsksAboutSecuritySoftwareInOrder) {
   Installer installer;
   // No to the first question ends the run, Install stays enabled.
   uidriver::MessageBoxSeen box = RunUntilFirstBox(installer);
-  EXPECT_EQ(box.Text, kAsk360);
+  ExpectBox(installer, box, kAsk360, MessageBoxIcon::Information);
   ASSERT_TRUE(installer.Answer(box, IDNO));
   Sleep(500);
   EXPECT_TRUE(installer.InstallEnabled());
@@ -219,10 +295,10 @@ TEST(Scenario, AsksAboutSecuritySoftwareInOrder) {
   // Yes, then No to the second.
   ASSERT_TRUE(installer.ClickInstall());
   ASSERT_TRUE(installer.NextBox(box, kBoxTimeoutMs));
-  EXPECT_EQ(box.Text, kAsk360);
+  ExpectBox(installer, box, kAsk360, MessageBoxIcon::Information);
   ASSERT_TRUE(installer.Answer(box, IDYES));
   ASSERT_TRUE(installer.NextBox(box, kBoxTimeoutMs));
-  EXPECT_EQ(box.Text, kAskKingsoft);
+  ExpectBox(installer, box, kAskKingsoft, MessageBoxIcon::Information);
   ASSERT_TRUE(installer.Answer(box, IDNO));
   Sleep(500);
   EXPECT_TRUE(installer.InstallEnabled());
@@ -232,7 +308,7 @@ TEST(Scenario, AsksAboutSecuritySoftwareInOrder) {
   ASSERT_TRUE(installer.NextBox(box, kBoxTimeoutMs));
   ASSERT_TRUE(installer.Answer(box, IDYES));
   ASSERT_TRUE(installer.NextBox(box, kBoxTimeoutMs));
-  EXPECT_EQ(box.Text, kAskKingsoft);
+  ExpectBox(installer, box, kAskKingsoft, MessageBoxIcon::Information);
   ASSERT_TRUE(installer.Answer(box, IDYES));
   ASSERT_TRUE(installer.NextBox(box, kBoxTimeoutMs));
   FinishWith(installer, box, IDNO);
@@ -242,7 +318,7 @@ TEST(Scenario, AsksAboutSecuritySoftwareInOrder) {
 TEST(Scenario, TellsWhenTheCloudServiceCannotBeReached) {
   Installer installer;
   const uidriver::MessageBoxSeen box = RunUntilFirstBox(installer);
-  EXPECT_EQ(box.Text, DownloadFailed("files.txt"));
+  ExpectBox(installer, box, DownloadFailed("files.txt"), MessageBoxIcon::Warning);
   ASSERT_TRUE(installer.Answer(box, IDOK));
   EXPECT_TRUE(installer.InstallEnabled());
   EXPECT_EQ(RequestedFiles(), (std::vector<std::string>(4, "files.txt")));
@@ -252,7 +328,7 @@ TEST(Scenario, TellsWhenTheCloudServiceCannotBeReached) {
 TEST(Scenario, NamesTheFileThatFailedAndSucceedsOnTheNextClick) {
   Installer installer;
   uidriver::MessageBoxSeen box = RunUntilFirstBox(installer);
-  EXPECT_EQ(box.Text, DownloadFailed("VltLocSvc.ini"));
+  ExpectBox(installer, box, DownloadFailed("VltLocSvc.ini"), MessageBoxIcon::Warning);
   EXPECT_FALSE(installer.ProgressVisible());
   EXPECT_TRUE(installer.InstallEnabled());
   const auto requested = RequestedFiles();
@@ -276,7 +352,7 @@ TEST(Scenario, NeverWritesOutsideTheInstallDirectoryForHostileNames) {
   WriteProductFile("evil.dll", "evil");
   Installer installer;
   const uidriver::MessageBoxSeen box = RunUntilFirstBox(installer);
-  EXPECT_EQ(box.Text, DownloadFailed("..\\evil.dll"));
+  ExpectBox(installer, box, DownloadFailed("..\\evil.dll"), MessageBoxIcon::Warning);
   ASSERT_TRUE(installer.Answer(box, IDOK));
   EXPECT_TRUE(installer.InstallEnabled());
   EXPECT_EQ(RequestedFiles(), (std::vector<std::string>{"files.txt", "sub\\ok.dat"}));
@@ -299,7 +375,7 @@ TEST(Scenario, AsksToRestartWhenTheLocalServiceNeverAnswers) {
   const ULONGLONG polls_started = GetTickCount64();
   ASSERT_TRUE(installer.NextBox(box, kBoxTimeoutMs));
   const ULONGLONG polling = GetTickCount64() - polls_started;
-  EXPECT_EQ(box.Text, kRestartNeeded);
+  ExpectBox(installer, box, kRestartNeeded, MessageBoxIcon::Information);
   EXPECT_GE(polling, 10000u) << "five stop/start cycles sleep at least 10 s";
   std::printf("local-service polls: %llu ms until the restart question\n", polling);
   ASSERT_TRUE(installer.Answer(box, IDOK));
@@ -313,11 +389,49 @@ TEST(Scenario, ReportsAServiceThatWillNotStart) {
   WriteProductFile("VltSyncSvc.ini", "[Service]\r\nStartDelayMs=60000\r\n");
   Installer installer;
   const uidriver::MessageBoxSeen box = RunUntilFirstBox(installer);
-  EXPECT_EQ(box.Text, kSyncStartFailed);
+  ExpectBox(installer, box, kSyncStartFailed, MessageBoxIcon::Warning);
   ASSERT_TRUE(installer.Answer(box, IDOK));
-  EXPECT_FALSE(installer.InstallEnabled());
-  EXPECT_FALSE(installer.InfoVisible());
-  EXPECT_TRUE(IsWindow(installer.Window()));
+  ExpectFailureTail(installer);
+}
+
+TEST(Scenario, TellsWhenTheDriverPackageCannotBeInstalled) {
+  // Without the system's RUNDLL32 (the native one, which a 64-bit machine's package needs) the
+  // INF command cannot be started.
+  ASSERT_TRUE(MoveNativeSystemProgramAway("rundll32.exe"));
+  Installer installer;
+  const uidriver::MessageBoxSeen box = RunUntilFirstBox(installer);
+  ExpectBox(installer, box, kDriverFailed, MessageBoxIcon::Warning);
+  ASSERT_TRUE(installer.Answer(box, IDOK));
+  ExpectFailureTail(installer);
+  EXPECT_EQ(ServiceState("VltGuard"), 0u);
+  EXPECT_EQ(ServiceState("VltLocSvc"), 0u);
+}
+
+// A product whose manifest leaves one service's program out: the service is created, but Windows
+// refuses to start it.
+void ExpectServiceInstallFailure(const std::string& missing_program, const char* message) {
+  std::string manifest = ReadFile(ProductFile("files.txt"));
+  const std::string line = missing_program + "=1\r\n";
+  const std::size_t at = manifest.find(line);
+  ASSERT_NE(at, std::string::npos);
+  WriteProductFile("files.txt", manifest.erase(at, line.size()));
+  Installer installer;
+  const uidriver::MessageBoxSeen box = RunUntilFirstBox(installer);
+  ExpectBox(installer, box, message, MessageBoxIcon::Warning);
+  ASSERT_TRUE(installer.Answer(box, IDOK));
+  ExpectFailureTail(installer);
+}
+
+TEST(Scenario, TellsWhenTheLocalServiceCannotBeInstalled) {
+  ExpectServiceInstallFailure("VltLocSvc.exe", kLocSvcInstallFailed);
+  EXPECT_NE(ServiceState("VltGuard"), 0u) << "the driver package was not installed";
+  EXPECT_EQ(ServiceState("VltSyncSvc"), 0u) << "the next service was created";
+}
+
+TEST(Scenario, TellsWhenTheSynchronisationServiceCannotBeInstalled) {
+  ExpectServiceInstallFailure("VltSyncSvc.exe", kSyncSvcInstallFailed);
+  EXPECT_TRUE(WaitForServiceState("VltLocSvc", SERVICE_RUNNING));
+  EXPECT_EQ(ServiceState("VltSyncSvc"), static_cast<DWORD>(SERVICE_STOPPED));
 }
 }  // namespace
 }  // namespace e2e

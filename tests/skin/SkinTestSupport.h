@@ -68,6 +68,7 @@ struct InstallerLikeForm {
     label.Font().SetName("MS Sans Serif");
     label.Font().SetHeight(-11);
     label.Font().SetColor(kGrey);
+    label.Light.Active = false;
     icon.SetPicture("icon");
     icon.Pos.SetXValue(2);
     icon.Pos.SetYValue(5);

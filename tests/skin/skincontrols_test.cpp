@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 
 #include "skin/SkinButtons.h"
 #include "skin/SkinPanel.h"
 #include "skin/SkinProgressBar.h"
 #include "tests/skin/SkinTestSupport.h"
+#include "ui/Application.h"
 
 namespace {
 using namespace skintest;
@@ -361,3 +363,133 @@ TEST(Rebuilds, HoverRebuildsOnlyTheButtonAndAPaintWithNothingInvalidRebuildsNoth
 }
 
 }  // namespace
+
+TEST(Light, TextsGlowByDefaultExceptTheCheckBoxes) {
+  InstallerLikeForm f;
+  TMlSkinLabel label(&f.form);
+  TMlURLButton link(&f.form);
+  TMlSkinProgressBar bar(&f.form);
+  TMlSkinNCLabel caption(f.form);
+  TMlSkinCheckBox box(&f.form);
+  struct Case {
+    const char* what;
+    const TMlLightClass& light;
+    bool active;
+  };
+  for (const Case& c : {Case{"label", label.Light, true}, Case{"link", link.Light, true},
+                        Case{"bar caption", bar.Caption.Light, true}, Case{"title caption", caption.Light, true},
+                        Case{"check box", box.Light, false}}) {
+    EXPECT_EQ(c.light.Active, c.active) << c.what;
+    EXPECT_EQ(c.light.Color, COLORREF(16777214)) << c.what;
+    EXPECT_EQ(c.light.BlurRadius, 1) << c.what;
+  }
+}
+
+// Keys the focused control leaves alone reach the form's push buttons: Enter the active default
+// button, Escape a cancel button, a typed character the button whose caption marks it with "&".
+TEST(PushButton, DialogKeysAndAcceleratorsClickTheButtonTheyBelongTo) {
+  enum Focus { kOnBox, kOnOther };
+  struct Case {
+    const char* what;
+    UINT msg;
+    WPARAM key;
+    Focus focus;
+    bool isDefault, isCancel, goEnabled, goCanFocused, goCycles, goJustClicked;
+    int goClicks, stopClicks, otherClicks, modalResult;
+  };
+  const Case cases[] = {
+      {"Enter, focus on the box", WM_KEYDOWN, VK_RETURN, kOnBox, true, true, true, true, false, false, 1, 0, 0, IDOK},
+      {"Enter, no default button", WM_KEYDOWN, VK_RETURN, kOnBox, false, true, true, true, false, false, 0, 0, 0, 0},
+      {"Enter, focus on a button", WM_KEYDOWN, VK_RETURN, kOnOther, true, true, true, true, false, false, 0, 0, 1, 0},
+      {"Enter, default disabled", WM_KEYDOWN, VK_RETURN, kOnBox, true, true, false, true, false, false, 0, 0, 0, 0},
+      {"Enter, default not focusable", WM_KEYDOWN, VK_RETURN, kOnBox, true, true, true, false, false, false, 1, 0, 0, 0},
+      {"Escape, focus on the box", WM_KEYDOWN, VK_ESCAPE, kOnBox, true, true, true, true, false, false, 0, 1, 0, IDCANCEL},
+      {"Escape, focus on a button", WM_KEYDOWN, VK_ESCAPE, kOnOther, true, true, true, true, false, false, 0, 1, 0, IDCANCEL},
+      {"Escape, no cancel button", WM_KEYDOWN, VK_ESCAPE, kOnBox, true, false, true, true, false, false, 0, 0, 0, 0},
+      {"g", WM_CHAR, 'g', kOnBox, false, false, true, true, false, false, 1, 0, 0, IDOK},
+      {"G", WM_CHAR, 'G', kOnOther, false, false, true, true, false, false, 1, 0, 0, IDOK},
+      {"Alt+G", WM_SYSCHAR, 'g', kOnBox, false, false, true, true, false, false, 1, 0, 0, IDOK},
+      {"o (no accelerator)", WM_CHAR, 'o', kOnBox, false, false, true, true, false, false, 0, 0, 0, 0},
+      {"g, button disabled", WM_CHAR, 'g', kOnBox, false, false, false, true, false, false, 0, 0, 0, 0},
+      {"g within 100 ms of a click", WM_CHAR, 'g', kOnBox, false, false, true, true, false, true, 1, 0, 0, IDOK},
+      {"g within 100 ms, repeating", WM_CHAR, 'g', kOnBox, false, false, true, true, true, true, 2, 0, 0, IDOK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallerLikeForm f;
+    TMlSkinCheckBox box(&f.form);
+    TMlSkinCornerButton go(&f.form), stop(&f.form), other(&f.form);
+    box.SetBounds(10, 10, 80, 17);
+    go.SetBounds(10, 40, 80, 30);
+    stop.SetBounds(100, 40, 80, 30);
+    other.SetBounds(190, 40, 80, 30);
+    go.SetText("&Go");
+    stop.SetText("Stop");
+    other.SetText("Save && Go");  // "&&" marks no accelerator
+    go.Default = c.isDefault;
+    go.ModalResult = IDOK;
+    go.CanFocused = c.goCanFocused;
+    go.CycleDownClick = c.goCycles;
+    go.SetEnabled(c.goEnabled);
+    stop.Cancel = c.isCancel;
+    stop.ModalResult = IDCANCEL;
+    int goClicks = 0, stopClicks = 0, otherClicks = 0;
+    go.OnClick = [&](ui::Control&) { ++goClicks; };
+    stop.OnClick = [&](ui::Control&) { ++stopClicks; };
+    other.OnClick = [&](ui::Control&) { ++otherClicks; };
+    ASSERT_TRUE(f.ShowAndSettle());
+    SetForegroundWindow(f.Handle());
+    ui::Control& focus = c.focus == kOnBox ? static_cast<ui::Control&>(box) : other;
+    focus.SetFocus();
+    ASSERT_EQ(GetFocus(), focus.Handle());
+    if (c.goJustClicked) go.Click();
+
+    PostMessageA(focus.Handle(), c.msg, c.key, 0);
+    ui::ProcessMessages();
+    EXPECT_EQ(goClicks, c.goClicks);
+    EXPECT_EQ(stopClicks, c.stopClicks);
+    EXPECT_EQ(otherClicks, c.otherClicks);
+    EXPECT_EQ(f.form.ModalResult(), c.modalResult);
+  }
+}
+
+TEST(CheckBox, RightToLeftPutsTheBoxAtTheRightEndAndAlignsTheCaptionToIt) {
+  const int width = 120, cell = 17;
+  struct Case {
+    ui::BiDiMode mode;
+    int boxLeft;
+    int textFrom, textTo;  // where the caption's pixels may lie
+  };
+  for (const Case& c : {Case{ui::BiDiMode::LeftToRight, 0, cell + 3, cell + 3 + 40},
+                        Case{ui::BiDiMode::RightToLeft, width - cell, width - cell - 3 - 40, width - cell - 3}}) {
+    SCOPED_TRACE(c.boxLeft);
+    InstallerLikeForm f;
+    TMlSkinCheckBox box(&f.form);
+    box.SetBounds(20, 20, width, 17);
+    box.SetText("\xCD\xAC\xD2\xE2");
+    box.SetBiDiMode(c.mode);
+    ASSERT_TRUE(f.ShowAndSettle());
+    PumpFor(50);
+    const TBitmap32& b = box.Buffer();
+    auto cells = SplitStrip(SkinResManager()->GetSkinImage("MlSkinCheckBox"), 4);
+    for (int y = 0; y < cell; ++y) {
+      for (int x = 0; x < cell; ++x) {
+        ASSERT_EQ(b.Pixel(c.boxLeft + x, y), BlendPixel(cells[0]->Pixel(x, y), kGreenPixel, cmBlend)) << x << "," << y;
+      }
+    }
+    int left = width, right = -1;
+    for (int y = 0; y < b.Height(); ++y) {
+      for (int x = 0; x < width; ++x) {
+        if (x >= c.boxLeft && x < c.boxLeft + cell) continue;
+        if (b.Pixel(x, y) != kGreenPixel) {
+          left = std::min(left, x);
+          right = std::max(right, x + 1);
+        }
+      }
+    }
+    EXPECT_GE(left, c.textFrom);
+    EXPECT_LE(right, c.textTo);
+    // Aligned to the box: the caption starts right after it, or ends right before it.
+    EXPECT_LE(c.mode == ui::BiDiMode::LeftToRight ? left - c.textFrom : c.textTo - right, 2);
+  }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -234,6 +235,39 @@ TEST(SkinForm, MinimiseMakesTransparentAndRestoreBringsBackTheSavedAlpha) {
   }
 }
 
+// The routes the window test cannot take from outside under Wine (which refuses
+// SetWindowPlacement on another process's window), with an alpha of the form's own.
+TEST(SkinForm, SetWindowPlacementTakesTheAlphaAwayAndBringsItBack) {
+  struct Case {
+    const char* what;
+    bool byButton;  // else SetWindowPlacement minimises too
+  };
+  for (const Case& c : {Case{"title-bar button", true}, Case{"placement", false}}) {
+    SCOPED_TRACE(c.what);
+    InstallerLikeForm f;
+    ASSERT_TRUE(f.ShowAndSettle());
+    f.form.SetAlphaBlendValue(200);
+    f.form.SetAlphaBlend(true);
+    WINDOWPLACEMENT placement{sizeof(placement)};
+    ASSERT_TRUE(GetWindowPlacement(f.Handle(), &placement));
+    if (c.byButton) {
+      const int minX = kWidth - 55, y = 8;
+      f.MoveTo(minX, y);
+      Press(f, minX, y);
+      Release(f, minX, y);
+    } else {
+      placement.showCmd = SW_SHOWMINIMIZED;
+      ASSERT_TRUE(SetWindowPlacement(f.Handle(), &placement));
+    }
+    ASSERT_TRUE(IsIconic(f.Handle()));
+    EXPECT_EQ(LayeredAlpha(f.Handle()), 0);
+    placement.showCmd = SW_SHOWNORMAL;
+    ASSERT_TRUE(SetWindowPlacement(f.Handle(), &placement));
+    EXPECT_FALSE(IsIconic(f.Handle()));
+    EXPECT_EQ(LayeredAlpha(f.Handle()), 200);
+  }
+}
+
 TEST(SkinForm, DoubleClickOnTheBandMaximisesAndRestoresTheDesignedSize) {
   InstallerLikeForm f;
   ASSERT_TRUE(f.ShowAndSettle());
@@ -358,6 +392,71 @@ TEST(SkinForm, TitleBarControlsRegisterLateAndLeaveWhenDestroyed) {
   ASSERT_FALSE(f.form.HandleAllocated());
   last.reset();
   EXPECT_EQ(f.skin.NCControls().size(), 4u);
+}
+
+TEST(SkinForm, TitleBarControlsKeepTheirCreationOrderWhateverOrderTheyRegisterIn) {
+  InstallerLikeForm f;
+  // Made before the form's window: it registers on its poll, after `second`, which posts at once.
+  TMlSkinNCButton first(f.form);
+  ASSERT_NE(f.Handle(), nullptr);
+  TMlSkinNCButton second(f.form);
+  std::string pressed;
+  for (auto [button, name] : {std::pair{&first, "first"}, std::pair{&second, "second"}}) {
+    button->Picture.SetImage("MlSkinBtn_mini");
+    button->Picture.SetCount(3);
+    button->Picture.SetNormal(0);
+    button->Picture.SetHot(1);
+    button->Picture.SetPressed(2);
+    button->Pos.SetXValue(120);  // the two lie on each other
+    button->Pos.SetYValue(2);
+    button->OnLMouseDown = [&pressed, name = std::string(name)](TMlSkinNCCtrlBase*) { pressed = name; };
+  }
+  ASSERT_TRUE(f.ShowAndSettle());
+  ASSERT_TRUE(WaitUntil([&] { return first.Registered() && second.Registered(); }));
+  const std::vector<TMlSkinNCCtrlBase*> created{&f.close, &f.minimize, &f.label, &f.icon, &first, &second};
+  EXPECT_EQ(f.skin.NCControls(), created);
+  // The last made is painted last, on top: its normal cell lies over the pressed one.
+  SetCursorPos(0, 0);
+  first.SetDown(true);
+  PumpFor(50);
+  uidriver::Screenshot shot;
+  ASSERT_TRUE(uidriver::CaptureWindow(f.Handle(), shot));
+  TBitmap32 normal, pressedCell;
+  ASSERT_TRUE(second.Picture.GetNormalCell(&normal));
+  ASSERT_TRUE(first.Picture.GetPressedCell(&pressedCell));
+  auto stacked = [&](const TBitmap32& under, const TBitmap32& over) {
+    TBitmap32 image(28, 19);
+    image.Clear(Color32FromColorRef(kGreen));
+    under.DrawTo(image, 0, 0);
+    over.DrawTo(image, 0, 0);
+    return image;
+  };
+  const TBitmap32 expected = stacked(pressedCell, normal);
+  const TBitmap32 reversed = stacked(normal, pressedCell);
+  ASSERT_FALSE(std::equal(expected.Bits(), expected.Bits() + 28 * 19, reversed.Bits())) << "the order would not show";
+  for (int y = 0; y < 19; ++y) {
+    for (int x = 0; x < 28; ++x) ASSERT_EQ(shot.At(120 + x, 2 + y), Rgb(expected.Pixel(x, y))) << x << "," << y;
+  }
+  // The first made gets the press.
+  f.MoveTo(125, 8);
+  Press(f, 125, 8);
+  EXPECT_EQ(pressed, "first");
+}
+
+TEST(SkinForm, APressOnTheTitleBarTakesTheKeyboardFromTheFormsControls) {
+  InstallerLikeForm f;
+  ui::Control field(&f.form);
+  field.SetBounds(10, 10, 60, 20);
+  field.SetTabStop(true);
+  ASSERT_TRUE(f.ShowAndSettle());
+  SetForegroundWindow(f.Handle());
+  field.SetFocus();
+  ASSERT_EQ(f.form.ActiveControl(), &field);
+  const int minX = kWidth - 55, y = 8;
+  f.MoveTo(minX, y);
+  Press(f, minX, y);
+  EXPECT_EQ(f.form.ActiveControl(), nullptr);
+  EXPECT_EQ(GetFocus(), f.Handle());
 }
 
 TEST(SkinForm, HotButtonTurnsColdOnlyWhenTheCursorLeavesTheForm) {

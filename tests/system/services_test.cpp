@@ -42,6 +42,44 @@ class PlantedSystemPrograms {
   char saved_[MAX_PATH + 1] = {};
 };
 
+// Puts the logging helper in the system folder in place of RUNDLL32.EXE and Regsvr32.exe, for
+// the life of the object: each records the command line it was started with.
+class LoggingSystemPrograms {
+ public:
+  LoggingSystemPrograms() {
+    for (const char* program : kPrograms) {
+      const std::string path = PathOf(program);
+      MoveFileA(path.c_str(), (path + ".real").c_str());
+      CopyFileA(TestHelper().c_str(), path.c_str(), FALSE);
+    }
+  }
+  ~LoggingSystemPrograms() {
+    for (const char* program : kPrograms) {
+      const std::string path = PathOf(program);
+      DeleteFileA(path.c_str());
+      DeleteFileA(LogOf(program).c_str());
+      MoveFileA((path + ".real").c_str(), path.c_str());
+    }
+  }
+  // The command line the stand-in was started with, waiting for it a while; empty when it was not.
+  static std::string CommandLineOf(const char* program) {
+    WaitUntil([&] { return FileExists(LogOf(program)); }, 10000);
+    std::string text = ReadFileText(LogOf(program));
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
+    return text;
+  }
+  static std::string SystemFolder() {
+    char folder[MAX_PATH + 1] = {};
+    GetSystemDirectoryA(folder, sizeof folder);
+    return folder;
+  }
+
+ private:
+  static constexpr const char* kPrograms[] = {"RUNDLL32", "Regsvr32"};
+  static std::string PathOf(const char* program) { return SystemFolder() + "\\" + program + ".exe"; }
+  static std::string LogOf(const char* program) { return SystemFolder() + "\\" + program + ".ran"; }
+};
+
 }  // namespace
 
 TEST(Services, NewServiceIsCreatedStartedAndControlled) {
@@ -133,6 +171,20 @@ TEST(Services, CommandLinePathQuotesOnlyPathsWithSpaces) {
   EXPECT_EQ(CommandLinePath("C:\\Program Files\\V\\a.exe"), "\"C:\\Program Files\\V\\a.exe\"");
   EXPECT_EQ(CommandLinePath("\"C:\\Program Files\\V\\a.exe\""), "\"C:\\Program Files\\V\\a.exe\"");
   EXPECT_EQ(CommandLinePath(""), "");
+}
+
+TEST(SystemPrograms, StartedWithTheExactCommandLines) {
+  ASSERT_FALSE(ServiceExists("VltGuard"));
+  const std::string folder = LoggingSystemPrograms::SystemFolder();
+  LoggingSystemPrograms standIns;
+  // The whole rest of the line is the INF path for InstallHinfSection: no quotes, spaces and all.
+  EXPECT_TRUE(InstallDriverInf("C:\\Vlt Test\\pkg dir\\Vlt64.inf"));
+  EXPECT_EQ(LoggingSystemPrograms::CommandLineOf("RUNDLL32"),
+            folder + "\\RUNDLL32.EXE SETUPAPI.DLL,InstallHinfSection DefaultInstall 132 C:\\Vlt Test\\pkg dir\\Vlt64.inf");
+  // Silent (no dialog per DLL for the administrator), the DLL path quoted.
+  RegisterServerDll("C:\\Vlt Test\\shell ext\\VltDocExt64.dll");
+  EXPECT_EQ(LoggingSystemPrograms::CommandLineOf("Regsvr32"),
+            folder + "\\Regsvr32 /s \"C:\\Vlt Test\\shell ext\\VltDocExt64.dll\"");
 }
 
 TEST(DriverPackage, InfCreatesTheServiceThenAPresentServiceRunsNothing) {

@@ -1,5 +1,7 @@
 #include "tools/uidriver/UiDriver.h"
 
+#include <algorithm>
+
 namespace uidriver {
 namespace {
 constexpr DWORD kPollMs = 20;
@@ -17,6 +19,8 @@ std::string TextOf(HWND window) {
                       nullptr);
   return text;
 }
+
+bool CaptureScreenRect(int left, int top, int w, int h, Screenshot& shot);
 
 struct FindTopContext {
   const char* class_name;
@@ -131,6 +135,95 @@ bool ClickWithInput(HWND top, int x, int y) {
   return SendInput(2, inputs, sizeof(INPUT)) == 2;
 }
 
+namespace {
+constexpr DWORD kIconPaintTimeoutMs = 5000;
+// Share of the icon's pixels that must equal the reference drawing: the same icon drawn by the
+// same code over the same background matches all of them, another icon far fewer.
+constexpr int kIconMatchPercent = 98;
+
+// The visible icon static of a message box (Windows and Wine give it different ids).
+HWND IconControlOf(HWND box) {
+  std::vector<HWND> children;
+  EnumChildWindows(box, &CollectChild, reinterpret_cast<LPARAM>(&children));
+  for (HWND child : children) {
+    const LONG style = GetWindowLongA(child, GWL_STYLE);
+    if (lstrcmpiA(ClassOf(child).c_str(), "Static") == 0 && (style & SS_TYPEMASK) == SS_ICON &&
+        IsWindowVisible(child)) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+// A system icon as a static control draws it: stretched to the control over its background.
+std::vector<unsigned> DrawSystemIcon(LPCSTR id, int w, int h, unsigned background) {
+  std::vector<unsigned> pixels;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    auto* p = static_cast<unsigned*>(bits);
+    std::fill(p, p + static_cast<std::size_t>(w) * h, background);
+    DrawIconEx(memory, 0, 0, LoadIconA(nullptr, id), w, h, 0, nullptr, DI_NORMAL);
+    GdiFlush();
+    pixels.assign(p, p + static_cast<std::size_t>(w) * h);
+    for (unsigned& px : pixels) px &= 0xFFFFFF;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// Which system icon the control shows on the screen; Unknown until one matches.
+MessageBoxIcon IconOnScreen(HWND control) {
+  RECT r;
+  if (!GetWindowRect(control, &r)) return MessageBoxIcon::Unknown;
+  const int w = r.right - r.left;
+  const int h = r.bottom - r.top;
+  Screenshot shot;
+  if (!CaptureScreenRect(r.left, r.top, w, h, shot)) return MessageBoxIcon::Unknown;
+  const struct {
+    LPCSTR id;
+    MessageBoxIcon icon;
+  } candidates[] = {{IDI_WARNING, MessageBoxIcon::Warning},
+                    {IDI_INFORMATION, MessageBoxIcon::Information},
+                    {IDI_ERROR, MessageBoxIcon::Error},
+                    {IDI_QUESTION, MessageBoxIcon::Question}};
+  // The icons leave their corner clear: what shows there is the control's background.
+  const unsigned background = shot.At(0, 0);
+  for (const auto& candidate : candidates) {
+    const std::vector<unsigned> drawn = DrawSystemIcon(candidate.id, w, h, background);
+    if (drawn.size() != shot.Pixels.size()) continue;
+    std::size_t same = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i) same += drawn[i] == shot.Pixels[i];
+    if (same * 100 >= drawn.size() * kIconMatchPercent) return candidate.icon;
+  }
+  return MessageBoxIcon::Unknown;
+}
+}  // namespace
+
+const char* IconName(MessageBoxIcon icon) {
+  switch (icon) {
+    case MessageBoxIcon::None: return "none";
+    case MessageBoxIcon::Warning: return "warning";
+    case MessageBoxIcon::Information: return "information";
+    case MessageBoxIcon::Error: return "error";
+    case MessageBoxIcon::Question: return "question";
+    case MessageBoxIcon::Unknown: break;
+  }
+  return "unknown";
+}
+
 bool WaitForMessageBox(DWORD process_id, DWORD timeout_ms, MessageBoxSeen& seen) {
   HWND box = WaitForWindow("#32770", timeout_ms, process_id);
   if (!box) return false;
@@ -140,6 +233,16 @@ bool WaitForMessageBox(DWORD process_id, DWORD timeout_ms, MessageBoxSeen& seen)
   // The static that holds a message box's text has the id 0xFFFF.
   GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
   seen.Text = text;
+  seen.Owner = GetWindow(box, GW_OWNER);
+  HWND icon = IconControlOf(box);
+  seen.Icon = icon ? MessageBoxIcon::Unknown : MessageBoxIcon::None;
+  // The box may be on the screen a moment before its icon is painted.
+  const ULONGLONG deadline = GetTickCount64() + kIconPaintTimeoutMs;
+  while (icon && IsWindow(box)) {
+    seen.Icon = IconOnScreen(icon);
+    if (seen.Icon != MessageBoxIcon::Unknown || GetTickCount64() > deadline) break;
+    Sleep(kPollMs);
+  }
   return true;
 }
 

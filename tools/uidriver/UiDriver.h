@@ -36,12 +36,19 @@ bool ClickAt(HWND top, int x, int y);
 // The same with real input (the cursor moves), for behaviour that depends on it.
 bool ClickWithInput(HWND top, int x, int y);
 
+// The icon a message box shows, told by what the screen shows of it.
+enum class MessageBoxIcon { None, Warning, Information, Error, Question, Unknown };
+const char* IconName(MessageBoxIcon icon);
+
 struct MessageBoxSeen {
   HWND Window = nullptr;
   std::string Caption;
   std::string Text;
+  MessageBoxIcon Icon = MessageBoxIcon::Unknown;
+  HWND Owner = nullptr;
 };
-// A message box ("#32770") of that process, waiting up to timeout_ms.
+// A message box ("#32770") of that process, waiting up to timeout_ms: its caption, text, owner
+// and icon (waiting up to a few seconds more until the icon is on the screen).
 bool WaitForMessageBox(DWORD process_id, DWORD timeout_ms, MessageBoxSeen& seen);
 // Presses one of its buttons (IDOK, IDYES, IDNO, ...).
 bool AnswerMessageBox(const MessageBoxSeen& box, int button_id);

@@ -4,7 +4,7 @@
 //   uidriver click CLASS X Y                  clicks at (X, Y) of that window's client area
 //   uidriver children CLASS                   lists the child windows: class, bounds, state, text
 //   uidriver answer PID yes|no|ok [TIMEOUT_MS]  waits for a message box of process PID, prints
-//                                             its caption and text, presses the button
+//                                             its caption, text and icon, presses the button
 // Texts are printed as the program has them (code page 936). Exit code 0 on success, 1 when the
 // window or box did not appear, 2 on a usage error.
 #include <cstdio>
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     const int button = answer == "yes" ? IDYES : answer == "no" ? IDNO : IDOK;
     uidriver::MessageBoxSeen box;
     if (!uidriver::WaitForMessageBox(pid, TimeoutArg(argc, argv, 4), box)) return 1;
-    std::printf("%s: %s\n", box.Caption.c_str(), box.Text.c_str());
+    std::printf("%s: %s [%s]\n", box.Caption.c_str(), box.Text.c_str(), uidriver::IconName(box.Icon));
     return uidriver::AnswerMessageBox(box, button) ? 0 : 1;
   }
   return Usage();

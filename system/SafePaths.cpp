@@ -1,0 +1,356 @@
+#include "system/SafePaths.h"
+
+#include <aclapi.h>
+
+#include "system/NTSecurityU.h"
+
+namespace {
+// Free names tried for a folder moved aside (dir.1 to dir.999) and for a fresh file (.tmp0 to .tmp999).
+constexpr int kFreeNameAttempts = 1000;
+// Every access a check needs; FILE_LIST_DIRECTORY/FILE_READ_DATA makes the system record the
+// handle's sharing, which is what keeps a held folder from being renamed.
+constexpr DWORD kInspectAccess = FILE_READ_ATTRIBUTES | READ_CONTROL;
+constexpr DWORD kHoldAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool SamePath(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
+                        static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
+// "C:\a\" and "C:\a" name the same folder; a drive's root keeps its backslash.
+std::string WithoutTrailingBackslash(std::string path) {
+  while (path.size() > 3 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+  return path;
+}
+
+bool IsNotFound(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+// The path Windows resolves for an open handle, in the "C:\..." form (UNC as "\\server\...").
+std::string FinalPathOf(HANDLE handle) {
+  char buffer[MAX_PATH * 2] = {};
+  const DWORD length = GetFinalPathNameByHandleA(handle, buffer, sizeof buffer, FILE_NAME_NORMALIZED);
+  if (length == 0 || length >= sizeof buffer) return {};
+  std::string path(buffer, length);
+  if (path.rfind("\\\\?\\UNC\\", 0) == 0) return "\\\\" + path.substr(8);
+  if (path.rfind("\\\\?\\", 0) == 0) return path.substr(4);
+  return path;
+}
+
+// Where a name lies when it is no link: in the place its folder resolves to, under its own name.
+// The folders above may lead elsewhere (an administrator may have moved the application-data
+// folder to another drive); the name itself must not. Empty when its folder cannot be opened.
+std::string UnlinkedPathOf(const std::string& path) {
+  const std::string full = WithoutTrailingBackslash(FullPathOf(path));
+  const std::size_t slash = full.find_last_of('\\');
+  if (full.size() <= 3 || slash == std::string::npos) return full;  // a drive's root
+  const std::string folder = full.substr(0, slash < 3 ? 3 : slash);
+  const UniqueHandle opened = OwnHandle(CreateFileA(folder.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!opened) return {};
+  const std::string resolved = WithoutTrailingBackslash(FinalPathOf(opened.get()));
+  if (resolved.empty()) return {};
+  return resolved + (resolved.back() == '\\' ? "" : "\\") + full.substr(slash + 1);
+}
+
+// What the open handle stands on, for the name it was opened by. A link shows on the handle
+// itself where the system opens links as links; where it follows them anyway, the resolved path
+// gives the link away, and the name's own attributes tell whether it is marked as one.
+NameKind KindOfOpened(HANDLE handle, const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+  if (!GetFileInformationByHandle(handle, &info)) return NameKind::Unreadable;
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return NameKind::Link;
+  const std::string expected = UnlinkedPathOf(path);
+  const std::string resolved = FinalPathOf(handle);
+  if (expected.empty() || resolved.empty()) return NameKind::Unreadable;
+  if (!SamePath(WithoutTrailingBackslash(resolved), expected)) {
+    const DWORD nameAttributes = GetFileAttributesA(path.c_str());
+    const bool nameIsLink =
+        nameAttributes != INVALID_FILE_ATTRIBUTES && (nameAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    return nameIsLink ? NameKind::Link : NameKind::Elsewhere;
+  }
+  return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? NameKind::Folder : NameKind::File;
+}
+
+NameKind KindOfOpened(HANDLE handle, const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  return KindOfOpened(handle, path, info);
+}
+
+// Opens path for a change of its name and checks on that handle that it is a regular file.
+UniqueHandle OpenRegularFile(const std::string& path) {
+  UniqueHandle file = OpenWithoutFollowing(path, DELETE | FILE_READ_ATTRIBUTES, kShareAll);
+  if (!file || KindOfOpened(file.get(), path) != NameKind::File) return {};
+  return file;
+}
+
+bool DeleteThroughHandle(HANDLE handle) {
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+// Renames what the handle stands on; never over an existing name. The new name goes to the
+// system as it is (Windows 7 does not convert a "C:\..." path here), so it is given in the
+// system's own form, "\??\C:\...", which later versions and Wine take unchanged as well.
+bool RenameThroughHandle(HANDLE handle, const std::string& newPath) {
+  const std::string drivePath = FullPathOf(newPath);
+  if (drivePath.size() < 3 || drivePath[1] != ':') return false;
+  const std::string full = "\\??\\" + drivePath;
+  const int wideLength = MultiByteToWideChar(CP_ACP, 0, full.c_str(), static_cast<int>(full.size()), nullptr, 0);
+  if (wideLength <= 0) return false;
+  const std::size_t bytes = sizeof(FILE_RENAME_INFO) + sizeof(WCHAR) * static_cast<std::size_t>(wideLength);
+  std::vector<std::uint8_t> buffer(bytes, 0);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = FALSE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(sizeof(WCHAR) * wideLength);
+  MultiByteToWideChar(CP_ACP, 0, full.c_str(), static_cast<int>(full.size()), rename->FileName, wideLength);
+  return SetFileInformationByHandle(handle, FileRenameInfo, rename, static_cast<DWORD>(bytes));
+}
+
+bool NameTaken(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
+
+// The owner of the Windows system folder, read once.
+PSID SystemFolderOwner() {
+  static UniqueLocal descriptor;
+  static PSID owner = [] {
+    char folder[MAX_PATH + 1] = {};
+    const UINT length = GetSystemDirectoryA(folder, sizeof folder);
+    PSID found = nullptr;
+    if (length == 0 || length >= sizeof folder) return found;
+    if (GetNamedSecurityInfoA(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &found, nullptr, nullptr, nullptr,
+                              reinterpret_cast<PSECURITY_DESCRIPTOR*>(descriptor.put())) != ERROR_SUCCESS) {
+      found = nullptr;
+    }
+    return found;
+  }();
+  return owner;
+}
+
+// The owner this process gives what it creates, read once.
+PSID OwnDefaultOwner() {
+  static std::vector<std::uint8_t> buffer;
+  static PSID owner = [] {
+    PSID found = nullptr;
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return found;
+    const UniqueHandle owned(token);
+    DWORD size = 0;
+    GetTokenInformation(token, TokenOwner, nullptr, 0, &size);
+    buffer.resize(size);
+    if (size > 0 && GetTokenInformation(token, TokenOwner, buffer.data(), size, &size)) {
+      found = reinterpret_cast<TOKEN_OWNER*>(buffer.data())->Owner;
+    }
+    return found;
+  }();
+  return owner;
+}
+
+bool HasTrustedOwner(HANDLE folder) {
+  PSID owner = nullptr;
+  UniqueLocal descriptor;
+  if (GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                      reinterpret_cast<PSECURITY_DESCRIPTOR*>(descriptor.put())) != ERROR_SUCCESS) {
+    return false;
+  }
+  return owner && IsTrustedOwner(owner, SystemFolderOwner(), OwnDefaultOwner());
+}
+
+InstallFolderState StateOfOpened(HANDLE folder, const std::string& dir) {
+  switch (KindOfOpened(folder, dir)) {
+    case NameKind::Folder:
+      return HasTrustedOwner(folder) ? InstallFolderState::Ours : InstallFolderState::ForeignOwner;
+    case NameKind::Link:
+      return InstallFolderState::Link;
+    default:
+      return InstallFolderState::Unusable;
+  }
+}
+
+// Removes the link at path itself: only through a handle that stands on the link, never on
+// what it leads to.
+bool RemoveLink(const std::string& path) {
+  UniqueHandle link = OpenWithoutFollowing(path, DELETE | FILE_READ_ATTRIBUTES, kShareAll);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!link || !GetFileInformationByHandle(link.get(), &info)) return false;
+  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+  return DeleteThroughHandle(link.get());
+}
+
+// Moves a real folder out of the way, under the first free name "path.N".
+bool MoveFolderAside(const std::string& path) {
+  UniqueHandle folder = OpenWithoutFollowing(path, DELETE | kInspectAccess, kShareAll);
+  if (!folder || KindOfOpened(folder.get(), path) != NameKind::Folder) return false;
+  for (int number = 1; number < kFreeNameAttempts; ++number) {
+    if (RenameThroughHandle(folder.get(), path + "." + std::to_string(number))) return true;
+    if (!NameTaken(GetLastError())) return false;
+  }
+  return false;
+}
+
+void CreateMissingParents(const std::string& path) {
+  for (std::size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1)) {
+    CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
+  }
+}
+
+// Creates the folder with Everyone's entry in the descriptor it is born with; entries the
+// parent passes on are added by the system as for any new folder.
+bool CreateGrantedFolder(const std::string& path) {
+  std::vector<std::uint8_t> acl;
+  if (!BuildEveryoneFolderAcl(acl)) return false;
+  SECURITY_DESCRIPTOR descriptor{};
+  if (!InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
+      !SetSecurityDescriptorDacl(&descriptor, TRUE, reinterpret_cast<PACL>(acl.data()), FALSE)) {
+    return false;
+  }
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
+  return CreateDirectoryA(path.c_str(), &attributes);
+}
+}  // namespace
+
+UniqueHandle OpenWithoutFollowing(const std::string& path, DWORD access, DWORD share) {
+  return OwnHandle(CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+std::string FullPathOf(const std::string& path) {
+  char full[MAX_PATH * 2] = {};
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  if (length == 0 || length >= sizeof full) return {};
+  return std::string(full, length);
+}
+
+NameKind InspectName(const std::string& path) {
+  const UniqueHandle opened = OpenWithoutFollowing(path, kInspectAccess, kShareAll);
+  if (!opened) return IsNotFound(GetLastError()) ? NameKind::Missing : NameKind::Unreadable;
+  return KindOfOpened(opened.get(), path);
+}
+
+NameKind KindOfOpenedHandle(HANDLE handle, const std::string& path) { return KindOfOpened(handle, path); }
+
+bool IsRegularFile(const std::string& path) { return InspectName(path) == NameKind::File; }
+
+bool DeleteRegularFile(const std::string& path) {
+  const UniqueHandle file = OpenRegularFile(path);
+  return file && DeleteThroughHandle(file.get());
+}
+
+bool RenameRegularFile(const std::string& path, const std::string& newPath) {
+  const UniqueHandle file = OpenRegularFile(path);
+  return file && RenameThroughHandle(file.get(), newPath);
+}
+
+WriteResult ReplaceFileContents(const std::string& path, const char* data, std::size_t size) {
+  UniqueHandle fresh;
+  std::string freshPath;
+  for (int number = 0; number < kFreeNameAttempts && !fresh; ++number) {
+    freshPath = path + ".tmp" + std::to_string(number);
+    fresh = OwnHandle(CreateFileA(freshPath.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!fresh && !NameTaken(GetLastError())) return WriteResult::CannotCreate;
+  }
+  if (!fresh) return WriteResult::CannotCreate;
+
+  const auto discard = [&fresh](WriteResult result) {
+    const DWORD error = GetLastError();
+    DeleteThroughHandle(fresh.get());
+    fresh.reset();
+    SetLastError(error);
+    return result;
+  };
+  for (std::size_t left = size; left > 0;) {
+    const DWORD chunk = left > 0x10000000 ? 0x10000000 : static_cast<DWORD>(left);
+    DWORD written = 0;
+    if (!WriteFile(fresh.get(), data, chunk, &written, nullptr) || written == 0) {
+      return discard(WriteResult::CannotWrite);
+    }
+    data += written;
+    left -= written;
+  }
+  fresh.reset();
+  if (!MoveFileExA(freshPath.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    const DWORD error = GetLastError();
+    DeleteRegularFile(freshPath);
+    SetLastError(error);
+    return WriteResult::CannotCreate;
+  }
+  return WriteResult::Written;
+}
+
+bool UnshareFileName(const std::string& path) {
+  UniqueHandle opened = OpenWithoutFollowing(path, kInspectAccess, kShareAll);
+  if (!opened) return IsNotFound(GetLastError());
+  BY_HANDLE_FILE_INFORMATION info{};
+  const NameKind kind = KindOfOpened(opened.get(), path, info);
+  // An open file cannot be replaced.
+  opened.reset();
+  if (kind == NameKind::File && info.nNumberOfLinks <= 1) return true;
+  if (kind != NameKind::File && kind != NameKind::Link && kind != NameKind::Elsewhere) return false;
+  return ReplaceFileContents(path, nullptr, 0) == WriteResult::Written;
+}
+
+bool IsTrustedOwner(PSID owner, PSID systemFolderOwner, PSID ownDefaultOwner) {
+  if (!owner || !IsValidSid(owner)) return false;
+  if (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || IsWellKnownSid(owner, WinLocalSystemSid)) return true;
+  for (PSID trusted : {systemFolderOwner, ownDefaultOwner}) {
+    if (trusted && IsValidSid(trusted) && EqualSid(owner, trusted)) return true;
+  }
+  return false;
+}
+
+InstallFolderState CheckInstallFolder(const std::string& dir) {
+  const UniqueHandle folder = OpenWithoutFollowing(dir, kInspectAccess, kShareAll);
+  if (!folder) return IsNotFound(GetLastError()) ? InstallFolderState::Missing : InstallFolderState::Unusable;
+  return StateOfOpened(folder.get(), dir);
+}
+
+bool MakeInstallFolder(const std::string& dir) {
+  const std::string path = WithoutTrailingBackslash(FullPathOf(dir));
+  if (path.empty()) return false;
+  switch (CheckInstallFolder(path)) {
+    case InstallFolderState::Ours:
+      return true;
+    case InstallFolderState::Link:
+      if (!RemoveLink(path)) return false;
+      break;
+    case InstallFolderState::ForeignOwner:
+      if (!MoveFolderAside(path)) return false;
+      break;
+    case InstallFolderState::Missing:
+      break;
+    case InstallFolderState::Unusable:
+      return false;
+  }
+  CreateMissingParents(path);
+  CreateGrantedFolder(path);
+  return CheckInstallFolder(path) == InstallFolderState::Ours;
+}
+
+bool HeldFolders::Hold(const std::string& installDir, const std::string& filePath) {
+  folders_.clear();
+  const std::string root = WithoutTrailingBackslash(FullPathOf(installDir));
+  const std::string file = FullPathOf(filePath);
+  if (root.empty() || file.size() <= root.size() + 1 || file[root.size()] != '\\' ||
+      !SamePath(file.substr(0, root.size()), root)) {
+    return false;
+  }
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  UniqueHandle top = OpenWithoutFollowing(root, kHoldAccess, share);
+  if (!top || StateOfOpened(top.get(), root) != InstallFolderState::Ours) return false;
+  folders_.push_back(std::move(top));
+
+  for (std::size_t at = file.find('\\', root.size() + 1); at != std::string::npos; at = file.find('\\', at + 1)) {
+    const std::string folder = file.substr(0, at);
+    UniqueHandle opened = OpenWithoutFollowing(folder, kHoldAccess, share);
+    if (!opened && IsNotFound(GetLastError()) && CreateDirectoryA(folder.c_str(), nullptr)) {
+      opened = OpenWithoutFollowing(folder, kHoldAccess, share);
+    }
+    if (!opened || KindOfOpened(opened.get(), folder) != NameKind::Folder) {
+      folders_.clear();
+      return false;
+    }
+    folders_.push_back(std::move(opened));
+  }
+  return true;
+}

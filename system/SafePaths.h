@@ -1,0 +1,93 @@
+#pragma once
+// The Install directory, the folders below it and the files in them, as they really are. Anyone
+// may create folders beside the Install directory and write inside it, so a name there may be a
+// link (to another program's folder, to a file of the system) or a folder someone else made.
+// Every check here opens the name without following a link and compares the path Windows
+// resolves for the handle with the place the name would have if it were no link (its folder's
+// resolved path and its own name); whatever is deleted or renamed is deleted or renamed through
+// the handle that was checked.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "system/Handles.h"
+
+// The full path Windows makes of path (drive and current folder filled in, "." and ".." taken
+// out); empty when it cannot.
+std::string FullPathOf(const std::string& path);
+
+// What stands at a name, judged on a handle that does not follow links.
+enum class NameKind {
+  Missing,    // nothing (or a link to nothing, where the system does not show such links)
+  Folder,     // a real folder
+  File,       // a real file (it may have further hard links)
+  Link,       // a link or junction at this very name
+  Elsewhere,  // the name resolves to another place without showing as a link
+  Unreadable  // could not be opened for another reason
+};
+NameKind InspectName(const std::string& path);
+// Opens path itself, never what a link there leads to (OPEN_EXISTING; folders too).
+UniqueHandle OpenWithoutFollowing(const std::string& path, DWORD access, DWORD share);
+// The judgement of InspectName on a handle that OpenWithoutFollowing gave for path.
+NameKind KindOfOpenedHandle(HANDLE handle, const std::string& path);
+
+// A file whose name leads to no other place: what backups, previous copies and Config.ini must be.
+bool IsRegularFile(const std::string& path);
+
+// Deletes path when it is a regular file (checked on the handle that deletes it). False for
+// anything else, and when the file cannot be deleted (in use).
+bool DeleteRegularFile(const std::string& path);
+
+// Renames a regular file (checked on the handle that renames it) to newPath, never over an
+// existing name.
+bool RenameRegularFile(const std::string& path, const std::string& newPath);
+
+// How writing a whole file went; on failure the thread's last error tells why.
+enum class WriteResult { Written, CannotCreate, CannotWrite };
+
+// Writes the bytes to a fresh file (created, never opened) beside path, then moves it over
+// path: whatever stood at path, a link included, is replaced rather than written through. On
+// failure nothing is left beside path and path is as it was.
+WriteResult ReplaceFileContents(const std::string& path, const char* data, std::size_t size);
+
+// Config.ini and the like are written in place by the profile functions: when path is a link,
+// leads elsewhere, or names a file that has other hard links, its name is taken over by a new
+// empty file first, so the write that follows lands in a file of its own. True when path is
+// then missing or a regular file with no other name.
+bool UnshareFileName(const std::string& path);
+
+// Owners a folder of the installer may have: Administrators, SYSTEM, whoever owns the Windows
+// system folder (TrustedInstaller; where a system keeps no owners, the one owner it shows for
+// everything), and the owner this process gives what it creates (Administrators when elevated,
+// unless the machine's policy makes it the user), so a folder the installer made is its own.
+bool IsTrustedOwner(PSID owner, PSID systemFolderOwner, PSID ownDefaultOwner);
+
+// The state of the Install directory (dir with or without its trailing backslash).
+enum class InstallFolderState {
+  Ours,          // a real folder at its own path with a trusted owner
+  Missing,
+  Link,          // a link or junction stands at its name
+  ForeignOwner,  // a real folder someone else made
+  Unusable       // a file, a path that leads elsewhere, or unreadable
+};
+InstallFolderState CheckInstallFolder(const std::string& dir);
+
+// The creation step: missing parents are made; a link at dir is removed as a link (its target
+// is never touched); a folder of another owner is moved aside under a free name; then dir is
+// created already holding the Everyone entry of GrantEveryoneAccess, so no moment exists in
+// which it is ours but not yet granted. A folder that is ours is left as it is. True when dir
+// is then ours.
+bool MakeInstallFolder(const std::string& dir);
+
+// The folders a file of the Install directory lies in: the Install directory itself and every
+// folder between it and the file. Hold checks that each is a real folder inside the Install
+// directory (creating the missing ones below it) and keeps each open, shared for reading and
+// writing but not for deletion, so none can be renamed or removed until the object goes.
+class HeldFolders {
+ public:
+  bool Hold(const std::string& installDir, const std::string& filePath);
+
+ private:
+  std::vector<UniqueHandle> folders_;
+};

@@ -1,0 +1,206 @@
+// The Install directory's folders and files as they really are. Links cannot be made inside a
+// test under Wine (the end-to-end scenarios plant them); here: the owners accepted, the folder's
+// creation, the folders held for a file, and the file operations that must never reach a second
+// name of a file.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <sddl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "system/NTSecurityU.h"
+#include "system/SafePaths.h"
+#include "tests/system/SystemTestSupport.h"
+
+using namespace systest;
+
+namespace {
+
+struct SidText {
+  explicit SidText(const char* text) { ConvertStringSidToSidA(text, sid.put()); }
+  PSID get() const { return sid.get(); }
+  UniqueLocal sid;
+};
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+DWORD LinkCount(const std::string& path) {
+  const UniqueHandle file = OwnHandle(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, 7, nullptr, OPEN_EXISTING,
+                                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  return file && GetFileInformationByHandle(file.get(), &info) ? info.nNumberOfLinks : 0;
+}
+
+// Names in a folder, to see that nothing was left beside a file.
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (std::string(found.cFileName) != "." && std::string(found.cFileName) != "..") names.push_back(found.cFileName);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(InstallFolderOwner, OnlyTheSystemsOwnersAndOurOwnAreTrusted) {
+  const SidText systemFolderOwner("S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464");
+  const SidText ownDefaultOwner("S-1-5-21-1004336348-1177238915-682003330-1000");
+  const struct {
+    const char* owner;
+    bool trusted;
+  } cases[] = {
+      {"S-1-5-32-544", true},                                                    // Administrators
+      {"S-1-5-18", true},                                                        // SYSTEM
+      {"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", true},  // the system folder's owner
+      {"S-1-5-21-1004336348-1177238915-682003330-1000", true},                   // what this process creates
+      {"S-1-5-32-545", false},                                                   // Users
+      {"S-1-1-0", false},                                                        // Everyone
+      {"S-1-5-11", false},                                                       // Authenticated Users
+      {"S-1-5-21-1004336348-1177238915-682003330-1001", false},                  // another user
+  };
+  for (const auto& c : cases) {
+    const SidText owner(c.owner);
+    ASSERT_TRUE(owner.get()) << c.owner;
+    EXPECT_EQ(IsTrustedOwner(owner.get(), systemFolderOwner.get(), ownDefaultOwner.get()), c.trusted) << c.owner;
+  }
+  // Owners that could not be read trust nobody beyond the two built-in ones.
+  const SidText administrators("S-1-5-32-544");
+  const SidText user("S-1-5-21-1004336348-1177238915-682003330-1000");
+  EXPECT_FALSE(IsTrustedOwner(nullptr, systemFolderOwner.get(), ownDefaultOwner.get()));
+  EXPECT_TRUE(IsTrustedOwner(administrators.get(), nullptr, nullptr));
+  EXPECT_FALSE(IsTrustedOwner(user.get(), nullptr, nullptr));
+}
+
+TEST(InstallFolderCreation, TheFolderIsBornWithEveryonesEntry) {
+  std::vector<std::uint8_t> acl;
+  ASSERT_TRUE(BuildEveryoneFolderAcl(acl));
+  const auto list = reinterpret_cast<PACL>(acl.data());
+  ASSERT_TRUE(IsValidAcl(list));
+  ASSERT_EQ(list->AceCount, 1);
+  void* raw = nullptr;
+  ASSERT_TRUE(GetAce(list, 0, &raw));
+  const auto* entry = static_cast<ACCESS_ALLOWED_ACE*>(raw);
+  EXPECT_EQ(entry->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+  EXPECT_EQ(entry->Header.AceFlags, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
+  EXPECT_EQ(entry->Mask, kEveryoneAccessMask);
+  EXPECT_TRUE(IsWellKnownSid(const_cast<DWORD*>(&entry->SidStart), WinWorldSid));
+}
+
+TEST(InstallFolderCreation, MakesMissingFoldersAndKeepsOurs) {
+  const std::string dir = "C:\\VltTest\\safe\\made\\VLTDRM\\";
+  EXPECT_EQ(CheckInstallFolder(dir), InstallFolderState::Missing);
+  ASSERT_TRUE(MakeInstallFolder(dir));
+  EXPECT_EQ(CheckInstallFolder(dir), InstallFolderState::Ours);
+  EXPECT_EQ(CheckInstallFolder("C:\\VltTest\\safe\\made\\VLTDRM"), InstallFolderState::Ours);
+  WriteText(dir + "files.txt", "kept");
+  EXPECT_TRUE(MakeInstallFolder(dir));
+  EXPECT_EQ(ReadFileText(dir + "files.txt"), "kept");
+
+  // A file at the name is neither a folder of ours nor anything to move away.
+  MakeFolders("C:\\VltTest\\safe\\file");
+  WriteText("C:\\VltTest\\safe\\file\\VLTDRM", "a file");
+  EXPECT_EQ(CheckInstallFolder("C:\\VltTest\\safe\\file\\VLTDRM\\"), InstallFolderState::Unusable);
+  EXPECT_FALSE(MakeInstallFolder("C:\\VltTest\\safe\\file\\VLTDRM\\"));
+  EXPECT_EQ(ReadFileText("C:\\VltTest\\safe\\file\\VLTDRM"), "a file");
+}
+
+TEST(HeldFoldersForAFile, RealFoldersInsideTheInstallDirectoryOnly) {
+  const std::string dir = "C:\\VltTest\\safe\\held\\VLTDRM\\";
+  ASSERT_TRUE(MakeInstallFolder(dir));
+  WriteText(dir + "plain.txt", "a file");
+  const struct {
+    const char* key;
+    bool held;
+  } cases[] = {
+      {"files.txt", true},
+      {"sub\\deeper\\x.dat", true},     // missing folders are made
+      {"sub\\.\\y.dat", true},
+      {"plain.txt\\x.dat", false},      // a file on the way
+      {"..\\outside.dat", false},
+      {"sub\\..\\..\\outside.dat", false},
+  };
+  for (const auto& c : cases) {
+    HeldFolders folders;
+    EXPECT_EQ(folders.Hold(dir, dir + c.key), c.held) << c.key;
+  }
+  EXPECT_TRUE(FileExists(dir + "sub\\deeper"));
+  EXPECT_FALSE(FileExists("C:\\VltTest\\safe\\held\\outside.dat"));
+
+  HeldFolders missing;
+  EXPECT_FALSE(missing.Hold("C:\\VltTest\\safe\\nowhere\\VLTDRM\\", "C:\\VltTest\\safe\\nowhere\\VLTDRM\\a.dat"));
+  EXPECT_FALSE(FileExists("C:\\VltTest\\safe\\nowhere"));
+}
+
+TEST(FilesOfTheInstallDirectory, ASecondNameOfAFileIsNeverWrittenThrough) {
+  const std::string folder = "C:\\VltTest\\safe\\files";
+  MakeFolders(folder);
+  const std::string theirs = folder + "\\theirs.ini";
+  const std::string ours = folder + "\\Config.ini";
+  WriteText(theirs, "[Their]\r\nKey=1\r\n");
+  ASSERT_TRUE(CreateHardLinkA(ours.c_str(), theirs.c_str(), nullptr));
+  ASSERT_EQ(LinkCount(ours), 2u);
+
+  // Written whole: the name gets a file of its own, the other name keeps its bytes.
+  EXPECT_EQ(ReplaceFileContents(ours, "new", 3), WriteResult::Written);
+  EXPECT_EQ(ReadFileText(ours), "new");
+  EXPECT_EQ(ReadFileText(theirs), "[Their]\r\nKey=1\r\n");
+  EXPECT_EQ(LinkCount(ours), 1u);
+  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"Config.ini", "theirs.ini"}));
+
+  // Written in place afterwards: the shared name is taken over by an empty file first.
+  ASSERT_TRUE(DeleteFileA(ours.c_str()));
+  ASSERT_TRUE(CreateHardLinkA(ours.c_str(), theirs.c_str(), nullptr));
+  ASSERT_TRUE(UnshareFileName(ours));
+  EXPECT_EQ(LinkCount(ours), 1u);
+  EXPECT_EQ(ReadFileText(ours), "");
+  EXPECT_EQ(ReadFileText(theirs), "[Their]\r\nKey=1\r\n");
+
+  // A file of its own and a missing name are left as they are; a folder is refused.
+  WriteText(ours, "[Info]\r\n");
+  EXPECT_TRUE(UnshareFileName(ours));
+  EXPECT_EQ(ReadFileText(ours), "[Info]\r\n");
+  EXPECT_TRUE(UnshareFileName(folder + "\\missing.ini"));
+  EXPECT_FALSE(FileExists(folder + "\\missing.ini"));
+  MakeFolders(folder + "\\dir.ini");
+  EXPECT_FALSE(UnshareFileName(folder + "\\dir.ini"));
+}
+
+TEST(FilesOfTheInstallDirectory, OnlyRegularFilesAreDeletedOrRenamed) {
+  const std::string folder = "C:\\VltTest\\safe\\regular";
+  MakeFolders(folder + "\\a.old");
+  WriteText(folder + "\\b.old", "backup");
+  WriteText(folder + "\\c", "taken");
+  EXPECT_EQ(InspectName(folder + "\\a.old"), NameKind::Folder);
+  EXPECT_EQ(InspectName(folder + "\\b.old"), NameKind::File);
+  EXPECT_EQ(InspectName(folder + "\\none"), NameKind::Missing);
+  EXPECT_EQ(InspectName(folder + "\\none\\deeper"), NameKind::Missing);
+
+  EXPECT_FALSE(DeleteRegularFile(folder + "\\a.old"));
+  EXPECT_TRUE(FileExists(folder + "\\a.old"));
+  EXPECT_FALSE(RenameRegularFile(folder + "\\a.old", folder + "\\moved"));
+  EXPECT_FALSE(RenameRegularFile(folder + "\\b.old", folder + "\\c"));  // never over a name
+  EXPECT_EQ(ReadFileText(folder + "\\c"), "taken");
+  EXPECT_TRUE(RenameRegularFile(folder + "\\b.old", folder + "\\b.old0"));
+  EXPECT_EQ(ReadFileText(folder + "\\b.old0"), "backup");
+  EXPECT_TRUE(DeleteRegularFile(folder + "\\b.old0"));
+  EXPECT_FALSE(FileExists(folder + "\\b.old0"));
+}
+
+TEST(FilesOfTheInstallDirectory, AFailedWriteLeavesTheNameAsItWas) {
+  const std::string folder = "C:\\VltTest\\safe\\failed";
+  MakeFolders(folder + "\\target");
+  EXPECT_EQ(ReplaceFileContents(folder + "\\target", "x", 1), WriteResult::CannotCreate);
+  EXPECT_NE(GetLastError(), 0u);
+  EXPECT_EQ(InspectName(folder + "\\target"), NameKind::Folder);
+  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"target"}));
+  EXPECT_EQ(ReplaceFileContents(folder + "\\missing\\x", "x", 1), WriteResult::CannotCreate);
+}
+
+}  // namespace
