@@ -60,7 +60,8 @@ bench-png: setup
 	cmake --build build/bench --target png_bench
 	build/bench/bench/png/png_bench
 
-# Installer window start-to-visible against a bare Win32 window under Wine (private Xvfb), and
+# Installer window start-to-visible against a bare Win32 window and against the floor (a bare
+# window doing what the installer must before its first paint) under Wine (private Xvfb), and
 # the shipped program's size; prints figures, not part of `make test`.
 .PHONY: bench-window
 bench-window: setup

@@ -18,6 +18,19 @@ else()
   endif()
 endif()
 
+if(WIN32)
+  # Size of every Windows build (the shipped exe, its tests and benchmarks alike), all in this
+  # block. Code is optimised for size except the pixel loops of the graphics library, which
+  # every paint runs through and which keep the build type's speed flags. Every function and
+  # datum gets a section of its own, so the linker drops what nothing reaches (a library
+  # function the program never calls, a table only a test uses).
+  set(VLT_SPEED_TARGETS vlt_gfx)
+  add_compile_options(
+    "$<$<NOT:$<IN_LIST:$<TARGET_PROPERTY:NAME>,${VLT_SPEED_TARGETS}>>:-Os>"
+    -ffunction-sections -fdata-sections)
+  add_link_options(-Wl,--gc-sections)
+endif()
+
 # Warnings are errors for our own code; third-party targets are built without these flags.
 # Win32 structures are set up as {sizeof(s)} with the rest zeroed, so that warning stays off.
 set(VLT_OWN_FLAGS -Wall -Wextra -Werror -Wno-missing-field-initializers)

@@ -5,6 +5,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
+
+#include <zlib.h>
 
 #include "base/Errors.h"
 #include "base/UniqueAny.h"
@@ -13,7 +16,7 @@
 
 namespace {
 
-constexpr char kImageListMagic[8] = {'V', 'L', 'T', 'S', 'K', 'I', 'N', '1'};
+constexpr char kImageListMagic[8] = {'V', 'L', 'T', 'S', 'K', 'I', 'N', '2'};
 // The built-in list has 84 items; anything far beyond is not our resource.
 constexpr std::uint32_t kMaxImageListItems = 4096;
 constexpr char kResourceName[] = "TMLSKINRESDM";
@@ -63,15 +66,21 @@ class Reader {
   std::size_t left_;
 };
 
-bool ReadPixelBlock(const std::uint8_t* block, std::uint32_t size, TBitmap32& bitmap) {
-  Reader r(block, size);
-  std::uint32_t w, h;
-  if (!r.U32(w) || !r.U32(h)) return false;
-  const auto width = std::int32_t(w), height = std::int32_t(h);
-  if (width < 0 || height < 0 || std::uint64_t(size) != 8 + std::uint64_t(w) * h * 4) return false;
-  if (!bitmap.SetSize(width, height)) return false;
-  if (!bitmap.Empty()) std::memcpy(bitmap.Bits(), block + 8, std::size_t(w) * h * 4);
-  return true;
+// Inflates a zlib stream that must give exactly the pixels of a width x height image.
+bool UnpackPixels(const std::uint8_t* stream, std::size_t size, int width, int height, TBitmap32& bitmap) {
+  if (!bitmap.SetSizeForOverwrite(width, height)) return false;
+  const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+  if (bytes == 0) return true;
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return false;
+  z.next_in = const_cast<Bytef*>(stream);
+  z.avail_in = uInt(size);
+  z.next_out = reinterpret_cast<Bytef*>(bitmap.Bits());
+  z.avail_out = uInt(bytes);
+  const int status = inflate(&z, Z_FINISH);
+  const bool whole = status == Z_STREAM_END && z.avail_out == 0 && z.avail_in == 0;
+  inflateEnd(&z);
+  return whole;
 }
 
 bool FileExists(const std::string& path) {
@@ -162,11 +171,31 @@ void DrawCellPasses(const TBitmap32& strip, TBitmap32& dest, const TPixelRect& c
 
 // ----- items and lists -------------------------------------------------------------------------
 
+TBitmap32& TMlSkinBitmapItem::Bitmap() {
+  if (packed_) {
+    const std::uint8_t* stream = std::exchange(packed_, nullptr);
+    if (!UnpackPixels(stream, packedSize_, packedWidth_, packedHeight_, bitmap_)) bitmap_.SetSize(0, 0);
+  }
+  return bitmap_;
+}
+
+void TMlSkinBitmapItem::SetPackedPixels(int width, int height, const std::uint8_t* stream, std::size_t size) {
+  bitmap_.SetSize(0, 0);
+  packedWidth_ = width;
+  packedHeight_ = height;
+  packed_ = stream;
+  packedSize_ = size;
+}
+
 void TMlSkinBitmapItem::Assign(const TMlSkinBitmapItem& other) {
   if (this == &other) return;
   ResID = other.ResID;
   Description = other.Description;
-  Bitmap.Assign(other.Bitmap);
+  bitmap_.Assign(other.bitmap_);
+  packedWidth_ = other.packedWidth_;
+  packedHeight_ = other.packedHeight_;
+  packed_ = other.packed_;
+  packedSize_ = other.packedSize_;
 }
 
 TMlSkinBitmapItem& TMlSkinBitmapCollection::Add() {
@@ -181,20 +210,29 @@ bool ReadSkinImageList(const std::uint8_t* data, std::size_t size, TMlSkinImageL
   if (!r.Bytes(sizeof kImageListMagic, magic) || std::memcmp(magic, kImageListMagic, sizeof kImageListMagic) != 0 ||
       !r.U32(count) || count > kMaxImageListItems)
     return false;
-  std::vector<TMlSkinBitmapItem> items(count);
-  for (TMlSkinBitmapItem& item : items) {
+  // Everything but the pixels is checked here; the pixels are unpacked when first asked for.
+  std::vector<std::unique_ptr<TMlSkinBitmapItem>> items;
+  items.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    auto item = std::make_unique<TMlSkinBitmapItem>();
     std::string drawMode, resampler;
-    std::uint32_t blockSize;
-    const std::uint8_t* block;
-    if (!r.Text(item.ResID) || !r.Text(drawMode) || !r.Text(resampler) || !r.U32(blockSize) ||
-        !r.Bytes(blockSize, block) || !ReadPixelBlock(block, blockSize, item.Bitmap))
+    std::uint32_t width, height, streamSize;
+    const std::uint8_t* stream;
+    if (!r.Text(item->ResID) || !r.Text(drawMode) || !r.Text(resampler) || !r.U32(width) || !r.U32(height) ||
+        !r.U32(streamSize) || !r.Bytes(streamSize, stream))
       return false;
-    if (drawMode == "dmBlend") item.Bitmap.DrawMode = dmBlend;
-    else if (drawMode == "dmOpaque") item.Bitmap.DrawMode = dmOpaque;
+    if (width > std::uint32_t(TBitmap32::kMaxSide) || height > std::uint32_t(TBitmap32::kMaxSide) ||
+        std::int64_t(width) * height > TBitmap32::kMaxPixels)
+      return false;
+    TBitmap32& bitmap = item->Bitmap();
+    if (drawMode == "dmBlend") bitmap.DrawMode = dmBlend;
+    else if (drawMode == "dmOpaque") bitmap.DrawMode = dmOpaque;
     else return false;
-    if (!ResamplerFromClassName(resampler, item.Bitmap.Resampler)) return false;
+    if (!ResamplerFromClassName(resampler, bitmap.Resampler)) return false;
+    item->SetPackedPixels(int(width), int(height), stream, streamSize);
+    items.push_back(std::move(item));
   }
-  for (TMlSkinBitmapItem& item : items) list.Bitmaps.Add().Assign(item);
+  for (const auto& item : items) list.Bitmaps.Add().Assign(*item);
   return true;
 }
 
@@ -249,7 +287,7 @@ TBitmap32* TMlSkinResManager::GetSkinImage(const std::string& name) {
   if (FileExists(name)) result = LoadFileImage(name);
   if (!result) {
     const int index = IndexOfResImage(name);
-    if (index >= 0) result = &builtIn_->Bitmaps.Items(index).Bitmap;
+    if (index >= 0) result = &builtIn_->Bitmaps.Items(index).Bitmap();
   }
   if (!result) {
     const std::string besideProgram = ProgramFolderFile(name);
@@ -261,7 +299,7 @@ TBitmap32* TMlSkinResManager::GetSkinImage(const std::string& name) {
 
 TBitmap32* TMlSkinResManager::LoadFileImage(const std::string& path) {
   const int cached = IndexOfFileImage(path);
-  if (cached >= 0) return &fileImages_.Bitmaps.Items(cached).Bitmap;
+  if (cached >= 0) return &fileImages_.Bitmaps.Items(cached).Bitmap();
   // Decode completely before the cache grows, so a damaged file leaves no item behind.
   TMlSkinImage image;
   if (NormalizeImageName(PathFindExtensionA(path.c_str())) == ".PNG") {
@@ -270,10 +308,10 @@ TBitmap32* TMlSkinResManager::LoadFileImage(const std::string& path) {
     LoadPictureFile(image, path);
   }
   TMlSkinBitmapItem& item = fileImages_.Bitmaps.Add();
-  item.Bitmap.Assign(image);
+  item.Bitmap().Assign(image);
   item.ResID = path;
   item.Description.clear();
-  TBitmap32* result = &item.Bitmap;
+  TBitmap32* result = &item.Bitmap();
   if (OnImageRequest) OnImageRequest(this, item.ResID, result);
   return result;
 }

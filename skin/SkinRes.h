@@ -20,10 +20,23 @@ class TMlSkinImage : public TBitmap32 {};
 
 class TMlSkinBitmapItem {
  public:
-  TBitmap32 Bitmap;  // owned; assigning copies pixels and drawing properties
+  // The item's image (owned). An item read from a packed list unpacks its pixels here, once,
+  // when they are first asked for; pixels that do not unpack leave the image empty (0 x 0).
+  TBitmap32& Bitmap();
   TMlResID ResID;
   std::string Description;
+  // Copies the other item's name, description, pixels (still packed if they are there) and
+  // drawing properties.
   void Assign(const TMlSkinBitmapItem& other);
+  // The pixels of a width x height image as a zlib stream, unpacked on first use of Bitmap().
+  // The stream is not copied: it must live as long as the item.
+  void SetPackedPixels(int width, int height, const std::uint8_t* stream, std::size_t size);
+
+ private:
+  TBitmap32 bitmap_;
+  int packedWidth_ = 0, packedHeight_ = 0;
+  const std::uint8_t* packed_ = nullptr;  // null once unpacked (or never packed)
+  std::size_t packedSize_ = 0;
 };
 
 class TMlSkinBitmapCollection {
@@ -43,9 +56,12 @@ class TMlSkinImageList {
   TMlSkinBitmapCollection Bitmaps;
 };
 
-// Reads a packed image list (the built-in resource's layout: "VLTSKIN1", item count, then per
-// item its ResID, draw mode name, resampler class name and pixel block, each length-prefixed)
-// and appends its items. False, with nothing appended, for data that does not hold together.
+// Reads a packed image list (the built-in resource's layout: "VLTSKIN2", item count, then per
+// item its ResID, draw mode name and resampler class name, each length-prefixed, its width and
+// height, and the length-prefixed zlib stream of its pixels) and appends its items. False, with
+// nothing appended, for data that does not hold together. The items keep their pixels packed
+// in data until first asked for, so data must live as long as the list (the built-in
+// resource is part of the program).
 bool ReadSkinImageList(const std::uint8_t* data, std::size_t size, TMlSkinImageList& list);
 
 // The data module holding the built-in images, loaded from the program's own resource.

@@ -73,14 +73,16 @@ void CreateShortcut(const std::string& targetPath, const std::string& linkName,
                     std::uint32_t placement) {
   const std::string fileName = "\\" + linkName + ".lnk";
   UniqueCom<IUnknown> object;
+  // The identifiers come from the headers (__uuidof): the import library's CLSID_/IID_ symbols
+  // would bring every GUID of the system (some 40 KB) into the program.
   const HRESULT created =
-      CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
-                       IID_IUnknown, reinterpret_cast<void**>(object.put()));
+      CoCreateInstance(__uuidof(ShellLink), nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                       __uuidof(IUnknown), reinterpret_cast<void**>(object.put()));
   if (FAILED(created)) {
     throw VltError(FormatText(system_texts::kShellLinkNotCreated, static_cast<unsigned long>(created)));
   }
-  const auto link = QueryInterfaceOf<IShellLinkA>(object.get(), IID_IShellLinkA);
-  const auto file = QueryInterfaceOf<IPersistFile>(object.get(), IID_IPersistFile);
+  const auto link = QueryInterfaceOf<IShellLinkA>(object.get(), __uuidof(IShellLinkA));
+  const auto file = QueryInterfaceOf<IPersistFile>(object.get(), __uuidof(IPersistFile));
   link.get()->SetPath(targetPath.c_str());
   link.get()->SetWorkingDirectory(FolderOf(targetPath).c_str());
 

@@ -1,7 +1,10 @@
-// Start-to-visible time of the installer window against a bare Win32 window program, measured in
-// the same run under the same Wine: each round starts one program, waits until its window is
-// on the screen (visible, and no longer held invisible by a layered start), closes it and waits
-// for the process to end. Rounds alternate between the two programs. Prints figures; not a test.
+// Start-to-visible time of the installer window against two peers, measured in the same run
+// under the same Wine: a bare Win32 window program, and the floor, a bare window that also does
+// what the installer must do before its first paint (single-instance mutex, COM, the common
+// application data folder, a layered start made visible by a 30 ms timer). Each round starts
+// one program, waits until its window is on the screen (visible, and no longer held invisible
+// by a layered start), closes it and waits for the process to end. Rounds go through the three
+// programs in turn. Prints figures; not a test.
 #include <windows.h>
 
 #include <algorithm>
@@ -80,29 +83,47 @@ double Median(std::vector<double> v) {
 
 int main() {
   Peer bare{"bare Win32 window", uidriver::BuildTreePath("bench\\window\\bare_window.exe"), "TVltBareWindow", {}};
+  Peer floorWindow{"floor window", uidriver::BuildTreePath("bench\\window\\floor_window.exe"), "TVltFloorWindow", {}};
   Peer installer{"installer window", uidriver::BuildTreePath("app\\VeltraDRMSetup.exe"), "TFrm_InstMain", {}};
+  Peer* const peers[] = {&bare, &floorWindow, &installer};
+  auto roundOfEach = [&] {
+    for (Peer* p : peers)
+      if (!Round(*p)) {
+        std::fprintf(stderr, "window_bench: the %s did not show\n", p->name);
+        return false;
+      }
+    return true;
+  };
   // One warm-up round each: the first start of a program under Wine loads more from disk.
-  if (!Round(bare) || !Round(installer)) {
-    std::fprintf(stderr, "window_bench: a program did not show its window\n");
-    return 1;
+  if (!roundOfEach()) return 1;
+  for (Peer* p : peers) {
+    p->ms.clear();
+    p->shown_ms.clear();
   }
-  bare.ms.clear();
-  installer.ms.clear();
-  bare.shown_ms.clear();
-  installer.shown_ms.clear();
-  for (int i = 0; i < kRounds; ++i) {
-    if (!Round(bare) || !Round(installer)) {
-      std::fprintf(stderr, "window_bench: a program did not show its window\n");
-      return 1;
-    }
-  }
-  for (const Peer* p : {&bare, &installer}) {
+  for (int i = 0; i < kRounds; ++i)
+    if (!roundOfEach()) return 1;
+  for (const Peer* p : peers) {
     std::printf("%-18s start to visible: median %7.1f ms  (min %.1f, max %.1f, %d rounds)\n", p->name, Median(p->ms),
                 *std::min_element(p->ms.begin(), p->ms.end()), *std::max_element(p->ms.begin(), p->ms.end()),
                 int(p->ms.size()));
   }
   std::printf("installer window shown, still held invisible by the skinned frame: median %.1f ms\n",
               Median(installer.shown_ms));
-  std::printf("ratio installer / bare: %.2f (target <= 1.2)\n", Median(installer.ms) / Median(bare.ms));
+  std::printf("ratio installer / floor: %.2f (target <= 1.10)\n", Median(installer.ms) / Median(floorWindow.ms));
+  std::printf("ratio installer / bare:  %.2f\n", Median(installer.ms) / Median(bare.ms));
+  std::printf("installer's own cost (installer - floor): %.1f ms (target <= 10)\n",
+              Median(installer.ms) - Median(floorWindow.ms));
+  // The same figures from each round's pair (a floor start and the installer start right after
+  // it), which a machine busy with other work disturbs less than the medians of the two series.
+  std::vector<double> ratios, costs;
+  for (std::size_t i = 0; i < installer.ms.size(); ++i) {
+    ratios.push_back(installer.ms[i] / floorWindow.ms[i]);
+    costs.push_back(installer.ms[i] - floorWindow.ms[i]);
+  }
+  std::printf("per round, median: installer / floor %.2f, installer - floor %.1f ms\n", Median(ratios),
+              Median(costs));
+  WIN32_FILE_ATTRIBUTE_DATA exe{};
+  if (GetFileAttributesExA(installer.path.c_str(), GetFileExInfoStandard, &exe))
+    std::printf("installer exe: %lu bytes (target <= 573440)\n", static_cast<unsigned long>(exe.nFileSizeLow));
   return 0;
 }

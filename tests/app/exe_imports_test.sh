@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The installer must be a statically linked PE32 GUI program for i386 that imports at load time
 # only DLLs Windows always takes from the system folder, and only functions Windows 7 has. What
-# newer systems or optional components provide is looked up at run time and must not appear.
+# newer systems or optional components provide is looked up at run time and must not appear. It
+# must also stay under 1 MiB.
 set -euo pipefail
 exe=$1
 objdump=i686-w64-mingw32-objdump
@@ -30,5 +31,9 @@ if ! grep -qx DisableProcessWindowsGhosting <<<"$user32_functions"; then
   echo "does not import DisableProcessWindowsGhosting from user32"; status=1
 fi
 echo "imports: $(echo $dlls | tr '\n' ' ')"
-echo "size: $(stat -c %s "$exe") bytes"
+# A floor, not the target (the target is printed by `make bench-window`): far above what the
+# program needs, so only a gross regression (pixels or a library linked in whole) trips it.
+size=$(stat -c %s "$exe")
+echo "size: $size bytes"
+if (( size > 1048576 )); then echo "larger than 1 MiB"; status=1; fi
 exit $status

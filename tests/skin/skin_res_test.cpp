@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -114,7 +115,80 @@ class InTempFolder : public ::testing::Test {
 
 TBitmap32* Builtin(const char* name) {
   const int i = SkinResManager()->IndexOfResImage(name);
-  return i < 0 ? nullptr : &MlSkinResDM->MlSkinImageListMain.Bitmaps.Items(i).Bitmap;
+  return i < 0 ? nullptr : &MlSkinResDM->MlSkinImageListMain.Bitmaps.Items(i).Bitmap();
+}
+
+// One item of the plain list the artwork generator writes beside the packed one: the images as
+// they were drawn, which the program's unpacked images must equal pixel for pixel.
+struct PlainImage {
+  std::string name, drawMode, resampler;
+  std::int32_t width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+std::vector<PlainImage> PlainImagesOfThisTest() {
+  std::vector<PlainImage> images;
+  HRSRC found = FindResourceA(nullptr, "SKINIMAGESPLAIN", MAKEINTRESOURCEA(10) /* RT_RCDATA */);
+  if (!found) return images;
+  const auto* p = static_cast<const std::uint8_t*>(LockResource(LoadResource(nullptr, found)));
+  const std::uint8_t* end = p + SizeofResource(nullptr, found);
+  auto u32 = [&] {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    p += 4;
+    return v;
+  };
+  auto text = [&] {
+    const std::size_t n = std::size_t(p[0] | (p[1] << 8));
+    std::string s(reinterpret_cast<const char*>(p + 2), n);
+    p += 2 + n;
+    return s;
+  };
+  if (end - p < 12 || std::memcmp(p, "VLTSKIN1", 8) != 0) return images;
+  p += 8;
+  images.resize(u32());
+  for (PlainImage& image : images) {
+    image.name = text();
+    image.drawMode = text();
+    image.resampler = text();
+    u32();  // block length
+    image.width = std::int32_t(u32());
+    image.height = std::int32_t(u32());
+    image.pixels.resize(std::size_t(image.width) * std::size_t(image.height));
+    std::memcpy(image.pixels.data(), p, image.pixels.size() * 4);
+    p += image.pixels.size() * 4;
+  }
+  EXPECT_EQ(p, end);
+  return images;
+}
+
+// A packed list of one item: its name, draw mode, resampler, size and zlib stream.
+Bytes PackedList(const std::string& drawMode, std::uint32_t w, std::uint32_t h, const Bytes& stream) {
+  Bytes out = {'V', 'L', 'T', 'S', 'K', 'I', 'N', '2', 1, 0, 0, 0};
+  auto text = [&](const std::string& t) {
+    out.push_back(std::uint8_t(t.size()));
+    out.push_back(0);
+    out.insert(out.end(), t.begin(), t.end());
+  };
+  auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
+  };
+  text("dot");
+  text(drawMode);
+  text("TNearestResampler");
+  u32(w);
+  u32(h);
+  u32(std::uint32_t(stream.size()));
+  out.insert(out.end(), stream.begin(), stream.end());
+  return out;
+}
+
+Bytes Deflated(const Bytes& raw) {
+  uLongf len = compressBound(uLong(raw.size()));
+  Bytes z(len);
+  compress(z.data(), &len, raw.data(), uLong(raw.size()));
+  z.resize(len);
+  return z;
 }
 
 }  // namespace
@@ -123,7 +197,7 @@ TEST(BuiltInImages, ListFromTheProgramsResource) {
   CreateMlSkinResDM();
   ASSERT_NE(MlSkinResDM, nullptr);
   EXPECT_EQ(MlSkinResDM->Name, "MlSkinResDM");
-  const TMlSkinBitmapCollection& list = MlSkinResDM->MlSkinImageListMain.Bitmaps;
+  TMlSkinBitmapCollection& list = MlSkinResDM->MlSkinImageListMain.Bitmaps;
   ASSERT_EQ(list.Count(), 84);
   EXPECT_EQ(list.Items(0).ResID, "MlSkinCheckBox");
   EXPECT_EQ(list.Items(12).ResID, "MlSkinBtn_close");
@@ -132,11 +206,11 @@ TEST(BuiltInImages, ListFromTheProgramsResource) {
   EXPECT_EQ(list.Items(83).ResID, "icon");
   std::set<std::string> names;
   for (int i = 0; i < list.Count(); ++i) {
-    const TMlSkinBitmapItem& item = list.Items(i);
+    TMlSkinBitmapItem& item = list.Items(i);
     names.insert(NormalizeImageName(item.ResID));
-    EXPECT_EQ(item.Bitmap.DrawMode, item.ResID == "MlSkinTabDown" ? dmOpaque : dmBlend) << item.ResID;
-    EXPECT_EQ(item.Bitmap.Resampler, TResamplerKind::Nearest) << item.ResID;
-    EXPECT_FALSE(item.Bitmap.Empty()) << item.ResID;
+    EXPECT_EQ(item.Bitmap().DrawMode, item.ResID == "MlSkinTabDown" ? dmOpaque : dmBlend) << item.ResID;
+    EXPECT_EQ(item.Bitmap().Resampler, TResamplerKind::Nearest) << item.ResID;
+    EXPECT_FALSE(item.Bitmap().Empty()) << item.ResID;
   }
   EXPECT_EQ(names.size(), 84u);
 
@@ -162,33 +236,58 @@ TEST(BuiltInImages, ListFromTheProgramsResource) {
   EXPECT_EQ(AlphaOf(close->Pixel(78 + 2, 17)), 255);
 }
 
+TEST(BuiltInImages, UnpackToThePixelsTheyWereDrawnWith) {
+  CreateMlSkinResDM();
+  TMlSkinBitmapCollection& list = MlSkinResDM->MlSkinImageListMain.Bitmaps;
+  const std::vector<PlainImage> plain = PlainImagesOfThisTest();
+  ASSERT_EQ(int(plain.size()), list.Count());
+  for (int i = 0; i < list.Count(); ++i) {
+    TMlSkinBitmapItem& item = list.Items(i);
+    const PlainImage& drawn = plain[std::size_t(i)];
+    EXPECT_EQ(item.ResID, drawn.name);
+    TBitmap32& bitmap = item.Bitmap();
+    EXPECT_EQ(bitmap.DrawMode, drawn.drawMode == "dmBlend" ? dmBlend : dmOpaque) << drawn.name;
+    EXPECT_EQ(ResamplerClassName(bitmap.Resampler), drawn.resampler) << drawn.name;
+    ASSERT_EQ(bitmap.Width(), drawn.width) << drawn.name;
+    ASSERT_EQ(bitmap.Height(), drawn.height) << drawn.name;
+    EXPECT_EQ(std::memcmp(bitmap.Bits(), drawn.pixels.data(), drawn.pixels.size() * 4), 0) << drawn.name;
+  }
+}
+
 TEST(PackedImageList, RefusesDataThatDoesNotHoldTogether) {
   // One 1x1 item, then every shortening and a few lies about sizes.
-  Bytes good = {'V', 'L', 'T', 'S', 'K', 'I', 'N', '1', 1, 0, 0, 0};
-  auto text = [&](const std::string& s) {
-    good.push_back(std::uint8_t(s.size()));
-    good.push_back(0);
-    good.insert(good.end(), s.begin(), s.end());
-  };
-  text("dot");
-  text("dmBlend");
-  text("TNearestResampler");
-  good.insert(good.end(), {12, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0x44, 0x33, 0x22, 0x11});
+  const Bytes pixel = {0x44, 0x33, 0x22, 0x11};
+  const Bytes good = PackedList("dmBlend", 1, 1, Deflated(pixel));
   TMlSkinImageList list;
   ASSERT_TRUE(ReadSkinImageList(good.data(), good.size(), list));
   ASSERT_EQ(list.Bitmaps.Count(), 1);
-  EXPECT_EQ(list.Bitmaps.Items(0).Bitmap.Pixel(0, 0), 0x11223344u);
+  EXPECT_EQ(list.Bitmaps.Items(0).ResID, "dot");
+  EXPECT_EQ(list.Bitmaps.Items(0).Bitmap().DrawMode, dmBlend);
+  EXPECT_EQ(list.Bitmaps.Items(0).Bitmap().Pixel(0, 0), 0x11223344u);
+  // Unpacked once: what is drawn into the image afterwards stays.
+  list.Bitmaps.Items(0).Bitmap().SetPixel(0, 0, 0x55667788u);
+  EXPECT_EQ(list.Bitmaps.Items(0).Bitmap().Pixel(0, 0), 0x55667788u);
   for (std::size_t n = 0; n < good.size(); ++n) {
     const Bytes cut(good.begin(), good.begin() + std::ptrdiff_t(n));
     EXPECT_FALSE(ReadSkinImageList(cut.data(), cut.size(), list)) << n;
   }
-  Bytes hugeImage = good;
-  hugeImage[hugeImage.size() - 8] = 0xFF;  // height 255 with 4 bytes of pixels
-  EXPECT_FALSE(ReadSkinImageList(hugeImage.data(), hugeImage.size(), list));
-  Bytes badMode = good;
-  badMode[12 + 2 + 3 + 2] = 'x';
-  EXPECT_FALSE(ReadSkinImageList(badMode.data(), badMode.size(), list));
+  for (const Bytes& refused : {PackedList("dmXlend", 1, 1, Deflated(pixel)),
+                               PackedList("dmBlend", TBitmap32::kMaxSide + 1, 1, Deflated(pixel)),
+                               PackedList("dmBlend", TBitmap32::kMaxSide, TBitmap32::kMaxSide, Deflated(pixel))})
+    EXPECT_FALSE(ReadSkinImageList(refused.data(), refused.size(), list));
   EXPECT_EQ(list.Bitmaps.Count(), 1);  // nothing appended by a refused list
+
+  // Pixels are only unpacked when asked for: a stream that gives too few or too many pixels,
+  // or is damaged, leaves that image empty (drawing from it is skipped) and harms nothing else.
+  Bytes damaged = Deflated(pixel);
+  damaged[damaged.size() - 1] ^= 0xFF;  // the stream's checksum
+  for (const Bytes& bad : {PackedList("dmBlend", 1, 2, Deflated(pixel)), PackedList("dmBlend", 1, 1, Deflated({1, 2, 3, 4, 5})),
+                           PackedList("dmBlend", 1, 1, damaged), PackedList("dmBlend", 1, 1, {})}) {
+    TMlSkinImageList one;
+    ASSERT_TRUE(ReadSkinImageList(bad.data(), bad.size(), one));
+    EXPECT_TRUE(one.Bitmaps.Items(0).Bitmap().Empty());
+    EXPECT_EQ(one.Bitmaps.Items(0).Bitmap().DrawMode, dmBlend);
+  }
 }
 
 TEST_F(InTempFolder, NamesAreTrimmedAndCaseBlind) {

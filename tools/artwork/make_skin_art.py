@@ -1,18 +1,22 @@
 #!/usr/bin/env python3
 """Draws the skin toolkit's 84 built-in images and packs them for the program.
 
-    make_skin_art.py OUT.bin [PREVIEW_DIR]
+    make_skin_art.py OUT.bin [PREVIEW_DIR [PLAIN.bin]]
 
 Every image is drawn here from simple shapes given as signed distance functions, so edges are
 anti-aliased (a pixel's coverage is 0.5 minus its centre's distance to the edge, clamped).
 Pixels are straight-alpha 0xAARRGGBB.
 
 OUT.bin is the image list the program embeds as resource RCDATA "TMLSKINRESDM":
-    "VLTSKIN1", uint32 count, then per item:
+    "VLTSKIN2", uint32 count, then per item:
         uint16 length + ResID, uint16 length + draw mode name, uint16 length + resampler class name,
-        uint32 length + pixel block (int32 width, int32 height, width*height uint32 pixels),
-all little-endian. With PREVIEW_DIR, the images the installer uses are also written there as
-PNG files, enlarged and laid on a checkerboard, for looking at.
+        uint32 width, uint32 height, uint32 length + the zlib stream of the width*height uint32
+        pixels,
+all little-endian. Each image is packed on its own, so the program unpacks only those it shows.
+With PREVIEW_DIR, the images the installer uses are also written there as PNG files, enlarged
+and laid on a checkerboard, for looking at. PLAIN.bin gets the same list with the pixels as they
+are ("VLTSKIN1": in place of width, height and stream, uint32 length + pixel block of int32
+width, int32 height and the pixels), which the tests hold the unpacked images against.
 """
 import math
 import os
@@ -569,16 +573,30 @@ INSTALLER_IMAGES = ["MlSkinCheckBox", "MlSkinBtn_close", "MlSkinBtn_mini", "MlSk
 # Output.
 
 
+def text(s):
+    b = s.encode("ascii")
+    return struct.pack("<H", len(b)) + b
+
+
+def pixel_bytes(canvas):
+    return struct.pack("<%dI" % (canvas.w * canvas.h), *canvas.pixels())
+
+
 def pack(items):
+    out = bytearray(b"VLTSKIN2")
+    out += struct.pack("<I", len(items))
+    for name, canvas, mode in items:
+        stream = zlib.compress(pixel_bytes(canvas), 9)
+        out += text(name) + text(mode) + text("TNearestResampler")
+        out += struct.pack("<III", canvas.w, canvas.h, len(stream)) + stream
+    return bytes(out)
+
+
+def pack_plain(items):
     out = bytearray(b"VLTSKIN1")
     out += struct.pack("<I", len(items))
-
-    def text(s):
-        b = s.encode("ascii")
-        return struct.pack("<H", len(b)) + b
-
     for name, canvas, mode in items:
-        block = struct.pack("<ii", canvas.w, canvas.h) + struct.pack("<%dI" % (canvas.w * canvas.h), *canvas.pixels())
+        block = struct.pack("<ii", canvas.w, canvas.h) + pixel_bytes(canvas)
         out += text(name) + text(mode) + text("TNearestResampler") + struct.pack("<I", len(block)) + block
     return bytes(out)
 
@@ -634,6 +652,9 @@ def main():
             if name in INSTALLER_IMAGES:
                 with open(os.path.join(sys.argv[2], name + ".png"), "wb") as f:
                     f.write(png_bytes(*preview(canvas)))
+    if len(sys.argv) > 3:
+        with open(sys.argv[3], "wb") as f:
+            f.write(pack_plain(items))
 
 
 if __name__ == "__main__":
