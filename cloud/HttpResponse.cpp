@@ -52,10 +52,13 @@ void ReadLineOrThrow(ResponseReader& reader, std::string& line) {
   if (!reader.ReadLine(line)) ThrowCutShort();
 }
 
-// A chunk size: hexadecimal digits up to the first blank (or extension); unreadable is 0.
+[[noreturn]] void ThrowBadChunk() { throw HttpError("Unreadable chunk framing."); }
+
+// A chunk-size line: hexadecimal digits, then nothing or an extension after a blank, tab or
+// ";". Anything else means the body cannot be framed any further, so the answer fails.
 std::uint64_t ParseChunkSize(std::string_view line, std::uint64_t limit) {
   line = line.substr(0, line.find_first_of(" ;\t"));
-  if (line.empty()) return 0;
+  if (line.empty()) ThrowBadChunk();
   std::uint64_t size = 0;
   for (char c : line) {
     unsigned digit;
@@ -66,13 +69,20 @@ std::uint64_t ParseChunkSize(std::string_view line, std::uint64_t limit) {
     } else if (c >= 'A' && c <= 'F') {
       digit = unsigned(c - 'A' + 10);
     } else {
-      return 0;
+      ThrowBadChunk();
     }
     size = size * 16 + digit;
     if (size > limit) throw HttpError("Chunk size too large.");
   }
   return size;
 }
+
+// Interim answers carry no body and are followed by the real one; 101 switches protocols and
+// is final (a failure for us).
+bool IsInterim(int code) { return code >= 100 && code <= 199 && code != 101; }
+
+// Answers that never have a body, whatever their headers say (RFC 9112, 6.3).
+bool HasNoBody(int code) { return (code >= 100 && code <= 199) || code == 204 || code == 304; }
 }  // namespace
 
 bool ResponseReader::Fill() {
@@ -202,7 +212,7 @@ ResponseHead ReadResponseHead(ResponseReader& reader) {
       std::string name, value;
       if (ParseHeaderLine(line, name, value)) head.headers.fields.emplace_back(std::move(name), std::move(value));
     }
-  } while (head.status.code == 100);
+  } while (IsInterim(head.status.code));
   return head;
 }
 
@@ -216,6 +226,7 @@ Verdict JudgeResponse(const ResponseHead& head) {
 
 BodyFraming FramingOf(const ResponseHead& head) {
   BodyFraming framing;
+  if (HasNoBody(head.status.code)) return framing;
   if (const std::string* encoding = head.headers.Find("Transfer-Encoding"); encoding && ContainsNoCase(*encoding, "chunked")) {
     framing.kind = BodyFraming::Chunked;
     return framing;
@@ -229,8 +240,7 @@ BodyFraming FramingOf(const ResponseHead& head) {
     framing.length = length;
     return framing;
   }
-  // A 204 carries no body unless it announces one.
-  framing.kind = head.status.code == 204 ? BodyFraming::None : BodyFraming::UntilClose;
+  framing.kind = BodyFraming::UntilClose;
   return framing;
 }
 
@@ -257,11 +267,18 @@ void ReadBody(ResponseReader& reader, const BodyFraming& framing, ByteBuffer& ou
         total += size;
         if (total > maxBody) throw HttpError("Response body too large.");
         if (reader.ReadBytes(static_cast<std::size_t>(size), out) != size) ThrowCutShort();
-        ReadLineOrThrow(reader, line);  // the line break after the chunk
+        ReadLineOrThrow(reader, line);  // the line break after the chunk, and nothing else
+        if (!line.empty()) ThrowBadChunk();
         ReadLineOrThrow(reader, line);  // the next size line
       }
-      // The line after the last size line; a peer that closes here has sent the whole body.
-      reader.ReadLine(line);
+      // The last chunk has come, so the body is whole; trailer fields up to the empty line are
+      // read and dropped. A peer that closes among them has still sent the whole body.
+      std::size_t trailerSize = 0;
+      while (reader.ReadLine(line) && !line.empty()) {
+        trailerSize += line.size() + 2;
+        if (trailerSize > kMaxHeaderBlock) throw HttpError("Header block too large.");
+        if (line.find(':') == std::string::npos) ThrowBadChunk();
+      }
       return;
     }
   }
@@ -282,6 +299,11 @@ bool ReadResponse(ResponseReader& reader, ByteBuffer& out, ResponseHead& head, s
   }
   const std::string* connection = head.headers.Find("Connection");
   if (reader.PeerClosed() || reader.HasUnreadBytes()) return false;
+  // An answer that may not have a body but announced one: what follows is not ours to read.
+  if (HasNoBody(head.status.code) && (head.headers.Find("Transfer-Encoding") || head.headers.Find("Content-Length"))) {
+    const std::string* length = head.headers.Find("Content-Length");
+    if (!length || *length != "0") return false;
+  }
   if (connection && ContainsNoCase(*connection, "close")) return false;
   if (head.status.version == "HTTP/1.0") return connection && ContainsNoCase(*connection, "keep-alive");
   return true;

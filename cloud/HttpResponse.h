@@ -74,7 +74,7 @@ struct ResponseHead {
   StatusLine status;
   HttpHeaders headers;
 };
-// Status line and headers of the final answer: interim 100 answers are skipped.
+// Status line and headers of the final answer: interim 1xx answers (all but 101) are skipped.
 ResponseHead ReadResponseHead(ResponseReader& reader);
 
 enum class Verdict { Redirect, Failure, NoContent, Success };
@@ -84,11 +84,13 @@ struct BodyFraming {
   enum Kind { None, Length, Chunked, UntilClose } kind = None;
   std::uint64_t length = 0;
 };
-// Throws HttpError for a Content-Length beyond kLargestBody.
+// 1xx, 204 and 304 answers never have a body. Throws HttpError for a Content-Length beyond
+// kLargestBody.
 BodyFraming FramingOf(const ResponseHead& head);
 
 // Appends the body as framed to out. A body cut short (the peer closes before Content-Length
-// bytes, or before the last chunk) throws: a short body is never a complete one.
+// bytes, or before the last chunk) throws: a short body is never a complete one. So does a
+// chunked body whose size lines, chunk ends or trailer fields cannot be read.
 void ReadBody(ResponseReader& reader, const BodyFraming& framing, ByteBuffer& out,
               std::uint64_t maxBody = kLargestBody);
 
