@@ -52,6 +52,18 @@ void ReadLineOrThrow(ResponseReader& reader, std::string& line) {
   if (!reader.ReadLine(line)) ThrowCutShort();
 }
 
+// The last coding of a Transfer-Encoding list ("gzip, chunked") is chunked.
+bool IsFinalCodingChunked(std::string_view codings) {
+  std::string_view last;
+  for (std::size_t start = 0; start <= codings.size();) {
+    std::size_t comma = codings.find(',', start);
+    if (comma == std::string_view::npos) comma = codings.size();
+    if (const std::string_view coding = Trim(codings.substr(start, comma - start)); !coding.empty()) last = coding;
+    start = comma + 1;
+  }
+  return EqualsNoCase(last, "chunked");
+}
+
 [[noreturn]] void ThrowBadChunk() { throw HttpError("Unreadable chunk framing."); }
 
 // A chunk-size line: hexadecimal digits, then nothing or an extension after a blank, tab or
@@ -95,6 +107,7 @@ bool ResponseReader::Fill() {
   }
   const std::size_t received = source_.Receive(ahead_.data() + end_, ahead_.size() - end_);
   end_ += received;
+  received_ += received;
   if (received == 0) closed_ = true;
   return received > 0;
 }
@@ -131,6 +144,7 @@ std::size_t ResponseReader::ReadBytes(std::size_t n, ByteBuffer& out) {
       break;
     }
     out.Commit(received);
+    received_ += received;
     tail += received;
     done += received;
   }
@@ -148,6 +162,7 @@ void ResponseReader::ReadUntilClose(ByteBuffer& out, std::uint64_t maxTotal) {
       return;
     }
     out.Commit(received);
+    received_ += received;
     total += received;
     if (total > maxTotal) throw HttpError("Response body too large.");
   }
@@ -227,8 +242,10 @@ Verdict JudgeResponse(const ResponseHead& head) {
 BodyFraming FramingOf(const ResponseHead& head) {
   BodyFraming framing;
   if (HasNoBody(head.status.code)) return framing;
-  if (const std::string* encoding = head.headers.Find("Transfer-Encoding"); encoding && ContainsNoCase(*encoding, "chunked")) {
-    framing.kind = BodyFraming::Chunked;
+  // With a transfer coding, the last one named decides: chunked frames the body, any other
+  // leaves only the close to end it, whatever Content-Length says (RFC 9112, 6.3).
+  if (const std::vector<std::string> encodings = head.headers.FindAll("Transfer-Encoding"); !encodings.empty()) {
+    framing.kind = IsFinalCodingChunked(encodings.back()) ? BodyFraming::Chunked : BodyFraming::UntilClose;
     return framing;
   }
   const std::string* lengthText = head.headers.Find("Content-Length");

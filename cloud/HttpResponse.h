@@ -42,6 +42,8 @@ class ResponseReader {
   bool HasUnreadBytes() const { return start_ < end_; }
   // The peer's orderly close was seen.
   bool PeerClosed() const { return closed_; }
+  // How many bytes of the stream have been taken so far (read-ahead not counted).
+  std::uint64_t Consumed() const { return received_ - (end_ - start_); }
 
  private:
   bool Fill();
@@ -50,6 +52,7 @@ class ResponseReader {
   std::vector<char> ahead_ = std::vector<char>(16384);
   std::size_t start_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t received_ = 0;
   bool closed_ = false;
 };
 

@@ -132,6 +132,12 @@ TEST(Framing, FromTheHeaders) {
     return FramingOf(head);
   };
   EXPECT_EQ(framingOf(200, {{"Transfer-Encoding", "gzip, Chunked"}, {"Content-Length", "5"}}).kind, BodyFraming::Chunked);
+  // Only a final chunked coding frames the body; any other coding leaves the close to end it.
+  EXPECT_EQ(framingOf(200, {{"Transfer-Encoding", "chunked , "}}).kind, BodyFraming::Chunked);
+  EXPECT_EQ(framingOf(200, {{"Transfer-Encoding", "chunked, gzip"}}).kind, BodyFraming::UntilClose);
+  EXPECT_EQ(framingOf(200, {{"Transfer-Encoding", "xchunked"}}).kind, BodyFraming::UntilClose);
+  EXPECT_EQ(framingOf(200, {{"Transfer-Encoding", "gzip"}, {"Content-Length", "5"}}).kind, BodyFraming::UntilClose);
+  EXPECT_EQ(framingOf(200, {{"Transfer-Encoding", "chunked"}, {"Transfer-Encoding", "gzip"}}).kind, BodyFraming::UntilClose);
   EXPECT_EQ(framingOf(200, {{"Content-Length", "5"}}).kind, BodyFraming::Length);
   EXPECT_EQ(framingOf(200, {{"Content-Length", "5"}}).length, 5u);
   EXPECT_EQ(framingOf(200, {{"Content-Length", "0"}}).kind, BodyFraming::None);
