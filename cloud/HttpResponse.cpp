@@ -125,6 +125,9 @@ bool ResponseReader::ReadLine(std::string& line) {
       ++start_;
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.size() > kMaxLineLength) throw HttpError("Max line length exceeded.");
+      // A CR inside a line is read as a line end by some and as text by others: the answer
+      // means different things to different readers and is refused (RFC 9112, 2.2).
+      if (line.find('\r') != std::string::npos) throw HttpError("Bare CR in a line.");
       return true;
     }
     if (!Fill()) return false;

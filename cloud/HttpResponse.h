@@ -32,7 +32,8 @@ class ResponseReader {
   explicit ResponseReader(ByteSource& source) : source_(source) {}
 
   // One line without its LF (and a CR before it). False when the peer closed before the LF.
-  // Throws HttpError("Max line length exceeded.") past kMaxLineLength.
+  // Throws HttpError("Max line length exceeded.") past kMaxLineLength, and HttpError for a CR
+  // anywhere else in the line.
   bool ReadLine(std::string& line);
   // Appends up to n bytes; fewer only when the peer closed. Returns how many were appended.
   std::size_t ReadBytes(std::size_t n, ByteBuffer& out);

@@ -143,7 +143,7 @@ TEST(HttpClient, CookiesComeBackOnLaterRequestsOfTheSameClientOnly) {
 
 TEST(HttpClient, CookiesWithControlCharactersAreNeverSent) {
   ScriptedServer server({
-      {"HTTP/1.1 200 OK\r\nSet-Cookie: sid=abc\rX-Injected: 1\r\nSet-Cookie: a\x01b=1\r\nSet-Cookie: tab=x\ty\r\n"
+      {"HTTP/1.1 200 OK\r\nSet-Cookie: sid=abc\nX-Injected: 1\r\nSet-Cookie: a\x01b=1\r\nSet-Cookie: tab=x\ty\r\n"
        "Set-Cookie: del=\x7F\r\nSet-Cookie: good=1\r\nContent-Length: 1\r\n\r\n1"},
       {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n2"},
   });
@@ -152,7 +152,19 @@ TEST(HttpClient, CookiesWithControlCharactersAreNeverSent) {
   EXPECT_EQ(client.GetText(server.Url("/B")), "2");
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 2u);
-  EXPECT_NE(requests[1].find(kFixedHeaders + "Cookie: good=1\r\n\r\n"), std::string::npos) << requests[1];
+  EXPECT_NE(requests[1].find(kFixedHeaders + "Cookie: sid=abc; good=1\r\n\r\n"), std::string::npos) << requests[1];
+
+  // A CR inside a header line could end the line for one reader and not for another: the
+  // whole answer is refused, and its cookie is not kept either.
+  ScriptedServer injecting({
+      {"HTTP/1.1 200 OK\r\nSet-Cookie: sid=abc\rX-Injected: 1\r\nContent-Length: 1\r\n\r\n1"},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n2", ScriptedReply::Close},
+  });
+  HttpClient second;
+  EXPECT_THROW(second.GetText(injecting.Url("/A")), HttpError);
+  EXPECT_EQ(second.GetText(injecting.Url("/B")), "2");
+  ASSERT_EQ(injecting.Requests().size(), 2u);
+  EXPECT_EQ(injecting.Requests()[1].find("Cookie"), std::string::npos) << injecting.Requests()[1];
 }
 
 TEST(HttpClient, KeptConnectionFoundClosedIsTriedOnceMoreOnANewOne) {

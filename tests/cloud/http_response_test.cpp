@@ -228,6 +228,8 @@ TEST(ReadResponse, BodiesAsFramed) {
       {"size with 0x", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0x5\r\nhello\r\n0\r\n\r\n", false, "", false},
       {"more data than the size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello!!\r\n0\r\n\r\n", false,
        "hello", false},
+      {"bare CR in the head", "HTTP/1.1 200 OK\r\nX: a\rTransfer-Encoding: chunked\r\nContent-Length: 1\r\n\r\nx", false, "", false},
+      {"bare CR in a size line", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r;\r\nx\r\n0\r\n\r\n", false, "", false},
       {"trailer that is no field", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\nnonsense\r\n\r\n",
        false, "ab", false},
   };
