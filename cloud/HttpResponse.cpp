@@ -66,10 +66,10 @@ bool IsFinalCodingChunked(std::string_view codings) {
 
 [[noreturn]] void ThrowBadChunk() { throw HttpError("Unreadable chunk framing."); }
 
-// A chunk-size line: hexadecimal digits, then nothing or an extension after a blank, tab or
-// ";". Anything else means the body cannot be framed any further, so the answer fails.
+// A chunk-size line: hexadecimal digits, then nothing or an extension after a blank or ";".
+// Anything else means the body cannot be framed any further, so the answer fails.
 std::uint64_t ParseChunkSize(std::string_view line, std::uint64_t limit) {
-  line = line.substr(0, line.find_first_of(" ;\t"));
+  line = line.substr(0, line.find_first_of(" ;"));
   if (line.empty()) ThrowBadChunk();
   std::uint64_t size = 0;
   for (char c : line) {
@@ -123,7 +123,8 @@ bool ResponseReader::ReadLine(std::string& line) {
     start_ += take;
     if (lf) {
       ++start_;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lastLineCrLf_ = !line.empty() && line.back() == '\r';
+      if (lastLineCrLf_) line.pop_back();
       if (line.size() > kMaxLineLength) throw HttpError("Max line length exceeded.");
       // A CR inside a line is read as a line end by some and as text by others: the answer
       // means different things to different readers and is refused (RFC 9112, 2.2).
@@ -280,16 +281,22 @@ void ReadBody(ResponseReader& reader, const BodyFraming& framing, ByteBuffer& ou
       reader.ReadUntilClose(out, maxBody);
       return;
     case BodyFraming::Chunked: {
+      // Every line of the chunk framing ends in CR LF, as every sender writes it: a bare LF is
+      // a line end to some readers and chunk data to others.
       std::string line;
+      auto readSizeLine = [&] {
+        ReadLineOrThrow(reader, line);
+        if (!reader.LastLineEndedInCrLf()) ThrowBadChunk();
+        return ParseChunkSize(line, maxBody);
+      };
       std::uint64_t total = 0;
-      ReadLineOrThrow(reader, line);
-      for (std::uint64_t size = ParseChunkSize(line, maxBody); size > 0; size = ParseChunkSize(line, maxBody)) {
+      for (std::uint64_t size = readSizeLine(); size > 0; size = readSizeLine()) {
         total += size;
         if (total > maxBody) throw HttpError("Response body too large.");
         if (reader.ReadBytes(static_cast<std::size_t>(size), out) != size) ThrowCutShort();
-        ReadLineOrThrow(reader, line);  // the line break after the chunk, and nothing else
-        if (!line.empty()) ThrowBadChunk();
-        ReadLineOrThrow(reader, line);  // the next size line
+        ByteBuffer chunkEnd;  // CR LF after the chunk, and nothing else
+        if (reader.ReadBytes(2, chunkEnd) != 2) ThrowCutShort();
+        if (chunkEnd.View() != "\r\n") ThrowBadChunk();
       }
       // The last chunk has come, so the body is whole; trailer fields up to the empty line are
       // read and dropped. A peer that closes among them has still sent the whole body.
@@ -297,7 +304,7 @@ void ReadBody(ResponseReader& reader, const BodyFraming& framing, ByteBuffer& ou
       while (reader.ReadLine(line) && !line.empty()) {
         trailerSize += line.size() + 2;
         if (trailerSize > kMaxHeaderBlock) throw HttpError("Header block too large.");
-        if (line.find(':') == std::string::npos) ThrowBadChunk();
+        if (line.find(':') == std::string::npos || !reader.LastLineEndedInCrLf()) ThrowBadChunk();
       }
       return;
     }

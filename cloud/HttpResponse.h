@@ -41,6 +41,8 @@ class ResponseReader {
   void ReadUntilClose(ByteBuffer& out, std::uint64_t maxTotal);
   // Read-ahead that no answer claimed (the connection is then not reused).
   bool HasUnreadBytes() const { return start_ < end_; }
+  // The last line read ended in CR LF rather than a bare LF.
+  bool LastLineEndedInCrLf() const { return lastLineCrLf_; }
   // The peer's orderly close was seen.
   bool PeerClosed() const { return closed_; }
   // How many bytes of the stream have been taken so far (read-ahead not counted).
@@ -55,6 +57,7 @@ class ResponseReader {
   std::size_t end_ = 0;
   std::uint64_t received_ = 0;
   bool closed_ = false;
+  bool lastLineCrLf_ = false;
 };
 
 struct StatusLine {

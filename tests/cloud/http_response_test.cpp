@@ -230,6 +230,9 @@ TEST(ReadResponse, BodiesAsFramed) {
        "hello", false},
       {"bare CR in the head", "HTTP/1.1 200 OK\r\nX: a\rTransfer-Encoding: chunked\r\nContent-Length: 1\r\n\r\nx", false, "", false},
       {"bare CR in a size line", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r;\r\nx\r\n0\r\n\r\n", false, "", false},
+      {"bare LF after a size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\nhello\r\n0\r\n\r\n", false, "", false},
+      {"bare LF after a chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\n0\r\n\r\n", false, "hello", false},
+      {"tab before an extension", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\t;x\r\nhello\r\n0\r\n\r\n", false, "", false},
       {"trailer that is no field", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\nnonsense\r\n\r\n",
        false, "ab", false},
   };
