@@ -35,6 +35,11 @@ bool IsInterim(int code) { return code >= 100 && code <= 199 && code != 101; }
 
 struct ReferenceResult {
   bool headComplete = false;  // the final answer's head was accepted
+  // A header whose name only begins with Transfer-Encoding ("Transfer-EncodingX"): the reference
+  // then reads the body until the close as if a transfer coding were named (its own fault, found
+  // by this judge), so its view of that head is not used.
+  bool encodingNameQuirk = false;
+  std::string fieldName;
   bool complete = false;      // the final answer's message ended
   bool lastChunk = false;  // the final answer's last chunk came
   bool interimDone = false;
@@ -46,6 +51,21 @@ int OnHeadersComplete(http_parser* parser) {
   const int code = static_cast<int>(parser->status_code);
   if (!IsInterim(code)) static_cast<ReferenceResult*>(parser->data)->headComplete = true;
   return code / 100 == 1 || code == 204 || code == 304 ? 1 : 0;  // 1: no body follows
+}
+
+int OnHeaderField(http_parser* parser, const char* at, std::size_t length) {
+  static_cast<ReferenceResult*>(parser->data)->fieldName.append(at, length);
+  return 0;
+}
+
+int OnHeaderValue(http_parser* parser, const char*, std::size_t) {
+  auto* result = static_cast<ReferenceResult*>(parser->data);
+  constexpr std::string_view kEncoding = "transfer-encoding";
+  std::string name = result->fieldName;
+  for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (name.size() > kEncoding.size() && name.compare(0, kEncoding.size(), kEncoding) == 0) result->encodingNameQuirk = true;
+  result->fieldName.clear();
+  return 0;
 }
 
 int OnBody(http_parser* parser, const char* at, std::size_t length) {
@@ -84,6 +104,8 @@ ReferenceResult ParseWithReference(std::string_view bytes) {
   http_parser_settings settings;
   http_parser_settings_init(&settings);
   settings.on_headers_complete = OnHeadersComplete;
+  settings.on_header_field = OnHeaderField;
+  settings.on_header_value = OnHeaderValue;
   settings.on_body = OnBody;
   settings.on_chunk_header = OnChunkHeader;
   settings.on_message_complete = OnMessageComplete;
@@ -138,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (verdict != Verdict::Success && out.Size() != 0) std::abort();
   const std::string_view bytes(answer, size - 1);
   ReferenceResult reference = ParseWithReference(bytes);
-  if (!reference.headComplete) {
+  if (!reference.headComplete || reference.encodingNameQuirk) {
     MemorySource again{std::string(bytes), piece};
     ResponseReader headReader(again);
     ReadResponseHead(headReader);
