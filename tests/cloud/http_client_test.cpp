@@ -112,7 +112,14 @@ TEST(HttpClient, SilentServerCannotHoldADefaultClientForEver) {
   ScriptedServer server({{"", ScriptedReply::KeepOpen, true}});
   HttpClient client;
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_THROW(client.GetText(server.Url("/A")), ReadTimeoutError);
+  // The read limit and the low-speed rule (nothing in 30 s) end it at the same moment; which of
+  // the two speaks first depends on the clock's grain.
+  try {
+    client.GetText(server.Url("/A"));
+    ADD_FAILURE() << "a silent server's answer succeeded";
+  } catch (const ReadTimeoutError&) {
+  } catch (const TransferTooSlowError&) {
+  }
   const auto elapsed = std::chrono::steady_clock::now() - started;
   EXPECT_GE(elapsed, std::chrono::milliseconds(kDefaultReadTimeoutMs - 100));
   EXPECT_LT(elapsed, std::chrono::milliseconds(kDefaultReadTimeoutMs + 5000));

@@ -2,17 +2,21 @@
 // reference parser (the C HTTP/1.1 parser of Debian's libhttp-parser-dev). The first byte picks
 // how the bytes are split into receives, the rest is the answer.
 //
-// The judge: whenever the reader reports a complete success answer, the reference must have
-// parsed a complete message from the same bytes, with the same status code and the same body
-// bytes. The reference is told what this reader holds as the rules for answers (RFC 9112):
-// interim 1xx answers other than 101 come before the real one, 1xx, 204 and 304 have no body,
-// and a chunked body is whole once its last chunk has come.
-//
-// The reader is more forgiving than the reference about the head (a status line without
-// "HTTP/", a header line without a colon, blanks around a name). Where the reference refuses the
-// head, it judges the body instead behind a head rebuilt from what the reader understood: the
-// status code and the framing it chose (chunked, a length, or until the close), then the rest of
-// the bytes as they came.
+// The judge: whenever the reader reports a complete success answer,
+// 1. behind a head rebuilt from what the reader understood (the status code and the framing it
+//    chose: chunked, a length, or until the close) followed by the rest of the bytes as they
+//    came, the reference must parse a complete message with the same status and the same body
+//    bytes: a success means the framing completed, and the body was cut out of it the same way;
+// 2. where the reference accepts the answer's own head, it must read the same status code, and
+//    where it also chooses the same framing, the same body from the bytes as they came.
+// The reference is told what this reader holds as the rules for answers (RFC 9112): interim
+// 1xx answers other than 101 come before the real one, 1xx, 204 and 304 have no body, and a
+// chunked body is whole once its last chunk has come. The reader is more forgiving than the
+// reference about the head (a status line without "HTTP/", a header line without a colon), which
+// is why the first check stands on a rebuilt head. Where both accept a head but read its framing
+// differently (an odd Transfer-Encoding value), the answer is noted, not failed: with
+// VLT_JUDGE_NOTES=FILE set, the first such answers go to FILE.
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -40,6 +44,7 @@ struct ReferenceResult {
   // by this judge), so its view of that head is not used.
   bool encodingNameQuirk = false;
   std::string fieldName;
+  BodyFraming framing;  // how the reference frames the final answer's body
   bool complete = false;      // the final answer's message ended
   bool lastChunk = false;  // the final answer's last chunk came
   bool interimDone = false;
@@ -49,8 +54,23 @@ struct ReferenceResult {
 
 int OnHeadersComplete(http_parser* parser) {
   const int code = static_cast<int>(parser->status_code);
-  if (!IsInterim(code)) static_cast<ReferenceResult*>(parser->data)->headComplete = true;
-  return code / 100 == 1 || code == 204 || code == 304 ? 1 : 0;  // 1: no body follows
+  const bool noBody = code / 100 == 1 || code == 204 || code == 304;
+  if (!IsInterim(code)) {
+    auto* result = static_cast<ReferenceResult*>(parser->data);
+    result->headComplete = true;
+    BodyFraming& framing = result->framing;
+    if (noBody) {
+      framing.kind = BodyFraming::None;
+    } else if (parser->flags & F_CHUNKED) {
+      framing.kind = BodyFraming::Chunked;
+    } else if (parser->uses_transfer_encoding || parser->content_length == ULLONG_MAX) {
+      framing.kind = BodyFraming::UntilClose;
+    } else {
+      framing.kind = parser->content_length == 0 ? BodyFraming::None : BodyFraming::Length;
+      framing.length = parser->content_length;
+    }
+  }
+  return noBody ? 1 : 0;  // 1: no body follows
 }
 
 int OnHeaderField(http_parser* parser, const char* at, std::size_t length) {
@@ -139,6 +159,23 @@ ReferenceResult ParseWithReference(std::string_view bytes) {
                reference.body.size());
   std::abort();
 }
+
+void Note(std::string_view bytes) {
+  constexpr int kMostNotes = 50;
+  static int notes = 0;
+  static const char* file = std::getenv("VLT_JUDGE_NOTES");
+  if (!file || notes >= kMostNotes) return;
+  ++notes;
+  if (FILE* stream = std::fopen(file, "ab")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::fputs("\n====\n", stream);
+    std::fclose(stream);
+  }
+}
+
+bool SameFraming(const BodyFraming& a, const BodyFraming& b) {
+  return a.kind == b.kind && (a.kind != BodyFraming::Length || a.length == b.length);
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -159,22 +196,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Verdict verdict = JudgeResponse(head);
   if (verdict != Verdict::Success && out.Size() != 0) std::abort();
   const std::string_view bytes(answer, size - 1);
-  ReferenceResult reference = ParseWithReference(bytes);
-  if (!reference.headComplete || reference.encodingNameQuirk) {
-    MemorySource again{std::string(bytes), piece};
-    ResponseReader headReader(again);
-    ReadResponseHead(headReader);
-    std::string rebuilt = "HTTP/1.1 " + std::to_string(head.status.code) + " R\r\n";
-    const BodyFraming framing = FramingOf(head);
-    if (framing.kind == BodyFraming::Chunked) rebuilt += "Transfer-Encoding: chunked\r\n";
-    if (framing.kind == BodyFraming::Length) rebuilt += "Content-Length: " + std::to_string(framing.length) + "\r\n";
-    if (framing.kind == BodyFraming::None) rebuilt += "Content-Length: 0\r\n";
-    rebuilt += "\r\n";
-    rebuilt += bytes.substr(static_cast<std::size_t>(headReader.Consumed()));
-    reference = ParseWithReference(rebuilt);
+  const BodyFraming framing = FramingOf(head);
+  MemorySource again{std::string(bytes), piece};
+  ResponseReader headReader(again);
+  ReadResponseHead(headReader);
+  std::string rebuilt = "HTTP/1.1 " + std::to_string(head.status.code) + " R\r\n";
+  if (framing.kind == BodyFraming::Chunked) rebuilt += "Transfer-Encoding: chunked\r\n";
+  if (framing.kind == BodyFraming::Length) rebuilt += "Content-Length: " + std::to_string(framing.length) + "\r\n";
+  if (framing.kind == BodyFraming::None) rebuilt += "Content-Length: 0\r\n";
+  rebuilt += "\r\n";
+  rebuilt += bytes.substr(static_cast<std::size_t>(headReader.Consumed()));
+  const ReferenceResult behindRebuilt = ParseWithReference(rebuilt);
+  if (!behindRebuilt.complete) Disagree("success without a complete message", head, out, behindRebuilt);
+  if (behindRebuilt.code != head.status.code) Disagree("another status behind the rebuilt head", head, out, behindRebuilt);
+  if (behindRebuilt.body != out.View()) Disagree("other body bytes behind the rebuilt head", head, out, behindRebuilt);
+
+  const ReferenceResult reference = ParseWithReference(bytes);
+  if (!reference.headComplete || reference.encodingNameQuirk) return 0;
+  if (reference.code != head.status.code) Disagree("another status", head, out, reference);
+  if (!SameFraming(reference.framing, framing)) {
+    Note(bytes);
+    return 0;
   }
   if (!reference.complete) Disagree("success without a complete message", head, out, reference);
-  if (reference.code != head.status.code) Disagree("another status", head, out, reference);
   if (reference.body != out.View()) Disagree("other body bytes", head, out, reference);
   return 0;
 }
