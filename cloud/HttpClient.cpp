@@ -159,8 +159,8 @@ void HttpClient::Get(const std::string& url, ByteBuffer& buffer) {
     }
     // A connection that fails half-way holds unknown bytes: it is never used again.
     UniqueSocket connection = std::move(connection_);
-    // The request is a few hundred bytes on a connection with nothing else queued: the
-    // system's send buffer takes it whole, so sending never waits on the peer.
+    // Sending needs no limit of its own: a fresh client's request (the local-service probe's)
+    // is a few hundred bytes on an empty connection, which the system's send buffer takes whole.
     const std::string request = BuildGetRequest(parts, cookies_);
     SocketSource source(connection.get(), ReadTimeout, deadline);
     ResponseReader reader(source);

@@ -326,10 +326,10 @@ bool ReadResponse(ResponseReader& reader, ByteBuffer& out, ResponseHead& head, s
   }
   const std::string* connection = head.headers.Find("Connection");
   if (reader.PeerClosed() || reader.HasUnreadBytes()) return false;
-  // An answer that may not have a body but announced one: what follows is not ours to read.
-  if (HasNoBody(head.status.code) && (head.headers.Find("Transfer-Encoding") || head.headers.Find("Content-Length"))) {
+  // An answer that may not have a body but announced one: whatever follows is not ours to read.
+  if (HasNoBody(head.status.code)) {
     const std::string* length = head.headers.Find("Content-Length");
-    if (!length || *length != "0") return false;
+    if (head.headers.Find("Transfer-Encoding") || (length && *length != "0")) return false;
   }
   if (connection && ContainsNoCase(*connection, "close")) return false;
   if (head.status.version == "HTTP/1.0") return connection && ContainsNoCase(*connection, "keep-alive");
