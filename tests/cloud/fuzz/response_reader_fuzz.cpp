@@ -58,6 +58,7 @@ int OnHeadersComplete(http_parser* parser) {
   if (!IsInterim(code)) {
     auto* result = static_cast<ReferenceResult*>(parser->data);
     result->headComplete = true;
+    result->code = code;
     BodyFraming& framing = result->framing;
     if (noBody) {
       framing.kind = BodyFraming::None;
