@@ -26,8 +26,10 @@ namespace {
 constexpr int kDownloadAttempts = 4;
 // Numbered backups tried when a previous backup cannot be deleted: .old0 to .old999.
 constexpr int kNumberedBackups = 1000;
-// Each wait for the local service's answer.
-constexpr int kLocalServiceReadTimeoutMs = 1000;
+// The local service's whole exchange (connecting, sending, the answer), and so each wait in it.
+constexpr int kLocalServiceTimeLimitMs = 1000;
+// The answer is "OK"; a body longer than this is not the service's.
+constexpr std::uint64_t kLocalServiceLargestBody = 1024;
 
 constexpr char kConfigFileName[] = "Config.ini";
 
@@ -177,7 +179,9 @@ bool CheckOutSvcStatus(const std::string& baseUrl) {
   const std::string url = baseUrl + ScrambledRequest(BuildRequestLines("CheckOutSvcStatus", {}, false));
   try {
     HttpClient client;
-    client.ReadTimeout = kLocalServiceReadTimeoutMs;
+    client.ReadTimeout = kLocalServiceTimeLimitMs;
+    client.ExchangeTimeLimit = kLocalServiceTimeLimitMs;
+    client.MaxBody = kLocalServiceLargestBody;
     return client.GetText(url) == "OK";
   } catch (const std::exception&) {
     return false;

@@ -1,21 +1,102 @@
 #include "cloud/HttpClient.h"
 
+#include <algorithm>
+
 #include "cloud/HttpErrors.h"
 #include "cloud/HttpResponse.h"
 
 namespace {
+// Receives that come within this time of each other share one low-speed sample.
+constexpr std::uint64_t kLowSpeedSampleMs = 250;
+
+// The socket under the reader, with the client's limits: each wait ends at the read limit,
+// at the exchange's end or when the low-speed rule would fail the transfer, whichever is first.
 class SocketSource : public ByteSource {
  public:
-  SocketSource(SocketHandle socket, int timeoutMs) : socket_(socket), timeoutMs_(timeoutMs) {}
+  SocketSource(SocketHandle socket, int readTimeoutMs, std::uint64_t deadlineMs)
+      : socket_(socket),
+        readTimeoutMs_(readTimeoutMs),
+        deadlineMs_(deadlineMs),
+        lowSpeed_(kLowSpeedBytesPerSecond, kLowSpeedTimeMs, MonotonicMs()) {}
+
   std::size_t Receive(char* data, std::size_t size) override {
-    return ReceiveSome(socket_, data, size, timeoutMs_);
+    enum class Limit { Read, Deadline, LowSpeed } limit = Limit::Read;
+    const std::uint64_t now = MonotonicMs();
+    std::uint64_t wait = readTimeoutMs_ > 0 ? std::uint64_t(readTimeoutMs_) : UINT64_MAX;
+    if (deadlineMs_ != 0) {
+      if (now >= deadlineMs_) throw ReadTimeoutError();
+      if (deadlineMs_ - now < wait) {
+        wait = deadlineMs_ - now;
+        limit = Limit::Deadline;
+      }
+    }
+    const std::uint64_t untilTooSlow = lowSpeed_.MsUntilTooSlow(now);
+    if (untilTooSlow == 0) throw TransferTooSlowError();
+    if (untilTooSlow < wait) {
+      wait = untilTooSlow;
+      limit = Limit::LowSpeed;
+    }
+    std::size_t received = 0;
+    try {
+      received = ReceiveSome(socket_, data, size, wait == UINT64_MAX ? 0 : static_cast<int>(wait));
+    } catch (const ReadTimeoutError&) {
+      if (limit == Limit::LowSpeed) throw TransferTooSlowError();
+      throw;
+    }
+    lowSpeed_.Received(MonotonicMs(), received);
+    receivedAny_ = receivedAny_ || received > 0;
+    return received;
   }
+
+  bool ReceivedAny() const { return receivedAny_; }
 
  private:
   SocketHandle socket_;
-  int timeoutMs_;
+  int readTimeoutMs_;
+  std::uint64_t deadlineMs_;
+  LowSpeedRule lowSpeed_;
+  bool receivedAny_ = false;
 };
+
+// A cookie with a control character in it could break the Cookie line it would be sent in.
+bool IsSendableCookieText(const std::string& text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
 }  // namespace
+
+void LowSpeedRule::Received(std::uint64_t nowMs, std::uint64_t bytes) {
+  total_ += bytes;
+  if (!samples_.empty() && nowMs < samples_.back().atMs + kLowSpeedSampleMs) {
+    // Counting these bytes a little early can only make the rule judge sooner, never later.
+    samples_.back().total = total_;
+  } else {
+    samples_.push_back({nowMs, total_});
+  }
+  // The latest sample at or before the window's start is all that is needed of older ones.
+  while (samples_.size() >= 2 && samples_[1].atMs + windowMs_ <= nowMs) samples_.pop_front();
+}
+
+std::uint64_t LowSpeedRule::MsUntilTooSlow(std::uint64_t nowMs) const {
+  // Too slow at a time t (at least one window after the start) when fewer than windowBytes_
+  // arrived in (t - window, t]. With nothing more arriving, that is once the last sample that
+  // keeps the window's count high enough has left it.
+  const std::uint64_t earliest = std::max(nowMs, startMs_ + windowMs_);
+  std::uint64_t failsAt = earliest;
+  if (total_ >= windowBytes_) {
+    const std::uint64_t enough = total_ - windowBytes_;
+    failsAt = UINT64_MAX;
+    for (const Sample& sample : samples_) {
+      if (sample.total > enough) {
+        failsAt = std::max(earliest, sample.atMs + windowMs_);
+        break;
+      }
+    }
+  }
+  return failsAt - nowMs;
+}
 
 std::string BuildGetRequest(const UrlParts& url,
                             const std::vector<std::pair<std::string, std::string>>& cookies) {
@@ -47,6 +128,7 @@ void HttpClient::StoreCookies(const HttpHeaders& headers) {
     if (equals == std::string::npos || equals == 0) continue;
     std::string cookieName = pair.substr(0, equals);
     std::string cookieValue = pair.substr(equals + 1);
+    if (!IsSendableCookieText(cookieName) || !IsSendableCookieText(cookieValue)) continue;
     bool replaced = false;
     for (auto& cookie : cookies_) {
       if (cookie.first == cookieName) {
@@ -60,29 +142,51 @@ void HttpClient::StoreCookies(const HttpHeaders& headers) {
 
 void HttpClient::Get(const std::string& url, ByteBuffer& buffer) {
   const UrlParts parts = ParseUrl(url);
+  const std::uint64_t deadline = ExchangeTimeLimit > 0 ? MonotonicMs() + std::uint64_t(ExchangeTimeLimit) : 0;
   if (connection_ && (connectedHost_ != parts.host || connectedPort_ != parts.port)) connection_.reset();
-  if (!connection_) {
-    connection_ = ConnectTcp(parts.host, parts.port);
-    connectedHost_ = parts.host;
-    connectedPort_ = parts.port;
-  }
-  // A connection that fails half-way holds unknown bytes: it is never used again.
-  UniqueSocket connection = std::move(connection_);
-  const std::string request = BuildGetRequest(parts, cookies_);
-  SendAll(connection.get(), request.data(), request.size());
-
-  SocketSource source(connection.get(), ReadTimeout);
-  ResponseReader reader(source);
-  ResponseHead head;
-  bool keepAlive = false;
-  try {
-    keepAlive = ReadResponse(reader, buffer, head);
-  } catch (const HttpProtocolError&) {
+  bool reused = static_cast<bool>(connection_);
+  for (;;) {
+    if (!connection_) {
+      int connectLimit = 0;
+      if (deadline != 0) {
+        const std::uint64_t now = MonotonicMs();
+        if (now >= deadline) throw ConnectTimeoutError();
+        connectLimit = static_cast<int>(deadline - now);
+      }
+      connection_ = ConnectTcp(parts.host, parts.port, connectLimit);
+      connectedHost_ = parts.host;
+      connectedPort_ = parts.port;
+    }
+    // A connection that fails half-way holds unknown bytes: it is never used again.
+    UniqueSocket connection = std::move(connection_);
+    // Sending needs no limit of its own: a fresh client's request (the local-service probe's)
+    // is a few hundred bytes on an empty connection, which the system's send buffer takes whole.
+    const std::string request = BuildGetRequest(parts, cookies_);
+    SocketSource source(connection.get(), ReadTimeout, deadline);
+    ResponseReader reader(source);
+    ResponseHead head;
+    bool keepAlive = false;
+    try {
+      SendAll(connection.get(), request.data(), request.size());
+      keepAlive = ReadResponse(reader, buffer, head, MaxBody);
+    } catch (const HttpProtocolError&) {
+      StoreCookies(head.headers);
+      throw;
+    } catch (const ReadTimeoutError&) {
+      throw;
+    } catch (const TransferTooSlowError&) {
+      throw;
+    } catch (const HttpError&) {
+      // A kept connection that the server closed while it lay idle: not one byte of this
+      // answer came, and a GET may be repeated, so it goes once more on a new connection.
+      if (!reused || source.ReceivedAny()) throw;
+      reused = false;
+      continue;
+    }
     StoreCookies(head.headers);
-    throw;
+    if (keepAlive) connection_ = std::move(connection);
+    return;
   }
-  StoreCookies(head.headers);
-  if (keepAlive) connection_ = std::move(connection);
 }
 
 std::string HttpClient::GetText(const std::string& url) {

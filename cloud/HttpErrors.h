@@ -18,3 +18,13 @@ struct HttpProtocolError : HttpError {
 struct ReadTimeoutError : HttpError {
   ReadTimeoutError() : HttpError("Read timed out.") {}
 };
+
+// The connection was not made within the client's time limit.
+struct ConnectTimeoutError : HttpError {
+  ConnectTimeoutError() : HttpError("Connect timed out.") {}
+};
+
+// The answer arrived so slowly that the low-speed rule ended it.
+struct TransferTooSlowError : HttpError {
+  TransferTooSlowError() : HttpError("Transfer too slow.") {}
+};

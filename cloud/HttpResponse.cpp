@@ -52,10 +52,25 @@ void ReadLineOrThrow(ResponseReader& reader, std::string& line) {
   if (!reader.ReadLine(line)) ThrowCutShort();
 }
 
-// A chunk size: hexadecimal digits up to the first blank (or extension); unreadable is 0.
+// The last coding of a Transfer-Encoding list ("gzip, chunked") is chunked.
+bool IsFinalCodingChunked(std::string_view codings) {
+  std::string_view last;
+  for (std::size_t start = 0; start <= codings.size();) {
+    std::size_t comma = codings.find(',', start);
+    if (comma == std::string_view::npos) comma = codings.size();
+    if (const std::string_view coding = Trim(codings.substr(start, comma - start)); !coding.empty()) last = coding;
+    start = comma + 1;
+  }
+  return EqualsNoCase(last, "chunked");
+}
+
+[[noreturn]] void ThrowBadChunk() { throw HttpError("Unreadable chunk framing."); }
+
+// A chunk-size line: hexadecimal digits, then nothing or an extension after a blank or ";".
+// Anything else means the body cannot be framed any further, so the answer fails.
 std::uint64_t ParseChunkSize(std::string_view line, std::uint64_t limit) {
-  line = line.substr(0, line.find_first_of(" ;\t"));
-  if (line.empty()) return 0;
+  line = line.substr(0, line.find_first_of(" ;"));
+  if (line.empty()) ThrowBadChunk();
   std::uint64_t size = 0;
   for (char c : line) {
     unsigned digit;
@@ -66,13 +81,20 @@ std::uint64_t ParseChunkSize(std::string_view line, std::uint64_t limit) {
     } else if (c >= 'A' && c <= 'F') {
       digit = unsigned(c - 'A' + 10);
     } else {
-      return 0;
+      ThrowBadChunk();
     }
     size = size * 16 + digit;
     if (size > limit) throw HttpError("Chunk size too large.");
   }
   return size;
 }
+
+// Interim answers carry no body and are followed by the real one; 101 switches protocols and
+// is final (a failure for us).
+bool IsInterim(int code) { return code >= 100 && code <= 199 && code != 101; }
+
+// Answers that never have a body, whatever their headers say (RFC 9112, 6.3).
+bool HasNoBody(int code) { return (code >= 100 && code <= 199) || code == 204 || code == 304; }
 }  // namespace
 
 bool ResponseReader::Fill() {
@@ -85,6 +107,7 @@ bool ResponseReader::Fill() {
   }
   const std::size_t received = source_.Receive(ahead_.data() + end_, ahead_.size() - end_);
   end_ += received;
+  received_ += received;
   if (received == 0) closed_ = true;
   return received > 0;
 }
@@ -100,8 +123,12 @@ bool ResponseReader::ReadLine(std::string& line) {
     start_ += take;
     if (lf) {
       ++start_;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lastLineCrLf_ = !line.empty() && line.back() == '\r';
+      if (lastLineCrLf_) line.pop_back();
       if (line.size() > kMaxLineLength) throw HttpError("Max line length exceeded.");
+      // A CR inside a line is read as a line end by some and as text by others: the answer
+      // means different things to different readers and is refused (RFC 9112, 2.2).
+      if (line.find('\r') != std::string::npos) throw HttpError("Bare CR in a line.");
       return true;
     }
     if (!Fill()) return false;
@@ -121,6 +148,7 @@ std::size_t ResponseReader::ReadBytes(std::size_t n, ByteBuffer& out) {
       break;
     }
     out.Commit(received);
+    received_ += received;
     tail += received;
     done += received;
   }
@@ -138,6 +166,7 @@ void ResponseReader::ReadUntilClose(ByteBuffer& out, std::uint64_t maxTotal) {
       return;
     }
     out.Commit(received);
+    received_ += received;
     total += received;
     if (total > maxTotal) throw HttpError("Response body too large.");
   }
@@ -202,7 +231,7 @@ ResponseHead ReadResponseHead(ResponseReader& reader) {
       std::string name, value;
       if (ParseHeaderLine(line, name, value)) head.headers.fields.emplace_back(std::move(name), std::move(value));
     }
-  } while (head.status.code == 100);
+  } while (IsInterim(head.status.code));
   return head;
 }
 
@@ -216,8 +245,11 @@ Verdict JudgeResponse(const ResponseHead& head) {
 
 BodyFraming FramingOf(const ResponseHead& head) {
   BodyFraming framing;
-  if (const std::string* encoding = head.headers.Find("Transfer-Encoding"); encoding && ContainsNoCase(*encoding, "chunked")) {
-    framing.kind = BodyFraming::Chunked;
+  if (HasNoBody(head.status.code)) return framing;
+  // With a transfer coding, the last one named decides: chunked frames the body, any other
+  // leaves only the close to end it, whatever Content-Length says (RFC 9112, 6.3).
+  if (const std::vector<std::string> encodings = head.headers.FindAll("Transfer-Encoding"); !encodings.empty()) {
+    framing.kind = IsFinalCodingChunked(encodings.back()) ? BodyFraming::Chunked : BodyFraming::UntilClose;
     return framing;
   }
   const std::string* lengthText = head.headers.Find("Content-Length");
@@ -229,8 +261,7 @@ BodyFraming FramingOf(const ResponseHead& head) {
     framing.length = length;
     return framing;
   }
-  // A 204 carries no body unless it announces one.
-  framing.kind = head.status.code == 204 ? BodyFraming::None : BodyFraming::UntilClose;
+  framing.kind = BodyFraming::UntilClose;
   return framing;
 }
 
@@ -250,18 +281,31 @@ void ReadBody(ResponseReader& reader, const BodyFraming& framing, ByteBuffer& ou
       reader.ReadUntilClose(out, maxBody);
       return;
     case BodyFraming::Chunked: {
+      // Every line of the chunk framing ends in CR LF, as every sender writes it: a bare LF is
+      // a line end to some readers and chunk data to others.
       std::string line;
+      auto readSizeLine = [&] {
+        ReadLineOrThrow(reader, line);
+        if (!reader.LastLineEndedInCrLf()) ThrowBadChunk();
+        return ParseChunkSize(line, maxBody);
+      };
       std::uint64_t total = 0;
-      ReadLineOrThrow(reader, line);
-      for (std::uint64_t size = ParseChunkSize(line, maxBody); size > 0; size = ParseChunkSize(line, maxBody)) {
+      for (std::uint64_t size = readSizeLine(); size > 0; size = readSizeLine()) {
         total += size;
         if (total > maxBody) throw HttpError("Response body too large.");
         if (reader.ReadBytes(static_cast<std::size_t>(size), out) != size) ThrowCutShort();
-        ReadLineOrThrow(reader, line);  // the line break after the chunk
-        ReadLineOrThrow(reader, line);  // the next size line
+        ByteBuffer chunkEnd;  // CR LF after the chunk, and nothing else
+        if (reader.ReadBytes(2, chunkEnd) != 2) ThrowCutShort();
+        if (chunkEnd.View() != "\r\n") ThrowBadChunk();
       }
-      // The line after the last size line; a peer that closes here has sent the whole body.
-      reader.ReadLine(line);
+      // The last chunk has come, so the body is whole; trailer fields up to the empty line are
+      // read and dropped. A peer that closes among them has still sent the whole body.
+      std::size_t trailerSize = 0;
+      while (reader.ReadLine(line) && !line.empty()) {
+        trailerSize += line.size() + 2;
+        if (trailerSize > kMaxHeaderBlock) throw HttpError("Header block too large.");
+        if (line.find(':') == std::string::npos || !reader.LastLineEndedInCrLf()) ThrowBadChunk();
+      }
       return;
     }
   }
@@ -282,6 +326,11 @@ bool ReadResponse(ResponseReader& reader, ByteBuffer& out, ResponseHead& head, s
   }
   const std::string* connection = head.headers.Find("Connection");
   if (reader.PeerClosed() || reader.HasUnreadBytes()) return false;
+  // An answer that may not have a body but announced one: whatever follows is not ours to read.
+  if (HasNoBody(head.status.code)) {
+    const std::string* length = head.headers.Find("Content-Length");
+    if (head.headers.Find("Transfer-Encoding") || (length && *length != "0")) return false;
+  }
   if (connection && ContainsNoCase(*connection, "close")) return false;
   if (head.status.version == "HTTP/1.0") return connection && ContainsNoCase(*connection, "keep-alive");
   return true;

@@ -32,7 +32,8 @@ class ResponseReader {
   explicit ResponseReader(ByteSource& source) : source_(source) {}
 
   // One line without its LF (and a CR before it). False when the peer closed before the LF.
-  // Throws HttpError("Max line length exceeded.") past kMaxLineLength.
+  // Throws HttpError("Max line length exceeded.") past kMaxLineLength, and HttpError for a CR
+  // anywhere else in the line.
   bool ReadLine(std::string& line);
   // Appends up to n bytes; fewer only when the peer closed. Returns how many were appended.
   std::size_t ReadBytes(std::size_t n, ByteBuffer& out);
@@ -40,8 +41,12 @@ class ResponseReader {
   void ReadUntilClose(ByteBuffer& out, std::uint64_t maxTotal);
   // Read-ahead that no answer claimed (the connection is then not reused).
   bool HasUnreadBytes() const { return start_ < end_; }
+  // The last line read ended in CR LF rather than a bare LF.
+  bool LastLineEndedInCrLf() const { return lastLineCrLf_; }
   // The peer's orderly close was seen.
   bool PeerClosed() const { return closed_; }
+  // How many bytes of the stream have been taken so far (read-ahead not counted).
+  std::uint64_t Consumed() const { return received_ - (end_ - start_); }
 
  private:
   bool Fill();
@@ -50,7 +55,9 @@ class ResponseReader {
   std::vector<char> ahead_ = std::vector<char>(16384);
   std::size_t start_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t received_ = 0;
   bool closed_ = false;
+  bool lastLineCrLf_ = false;
 };
 
 struct StatusLine {
@@ -74,7 +81,7 @@ struct ResponseHead {
   StatusLine status;
   HttpHeaders headers;
 };
-// Status line and headers of the final answer: interim 100 answers are skipped.
+// Status line and headers of the final answer: interim 1xx answers (all but 101) are skipped.
 ResponseHead ReadResponseHead(ResponseReader& reader);
 
 enum class Verdict { Redirect, Failure, NoContent, Success };
@@ -84,11 +91,13 @@ struct BodyFraming {
   enum Kind { None, Length, Chunked, UntilClose } kind = None;
   std::uint64_t length = 0;
 };
-// Throws HttpError for a Content-Length beyond kLargestBody.
+// 1xx, 204 and 304 answers never have a body. Throws HttpError for a Content-Length beyond
+// kLargestBody.
 BodyFraming FramingOf(const ResponseHead& head);
 
 // Appends the body as framed to out. A body cut short (the peer closes before Content-Length
-// bytes, or before the last chunk) throws: a short body is never a complete one.
+// bytes, or before the last chunk) throws: a short body is never a complete one. So does a
+// chunked body whose size lines, chunk ends or trailer fields cannot be read.
 void ReadBody(ResponseReader& reader, const BodyFraming& framing, ByteBuffer& out,
               std::uint64_t maxBody = kLargestBody);
 

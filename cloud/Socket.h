@@ -18,13 +18,18 @@ using UniqueSocket = UniqueAny<SocketHandle, CloseSocket, kNoSocket>;
 // Network byte order.
 std::uint32_t ResolveIpv4(const std::string& host);
 
-UniqueSocket ConnectTcp(const std::string& host, std::uint16_t port);
+// timeoutMs > 0 bounds the wait for the connection (ConnectTimeoutError); 0 leaves it to the
+// system's own TCP time-out.
+UniqueSocket ConnectTcp(const std::string& host, std::uint16_t port, int timeoutMs = 0);
 
 void SendAll(SocketHandle socket, const char* data, std::size_t size);
 
 // Waits at most timeoutMs for data (0: no limit) and receives up to size bytes. Returns 0 when
 // the peer closed the connection in an orderly way; throws ReadTimeoutError after the wait.
 std::size_t ReceiveSome(SocketHandle socket, char* data, std::size_t size, int timeoutMs);
+
+// Milliseconds on a clock that only moves forward, for time limits that span several waits.
+std::uint64_t MonotonicMs();
 
 // Server side, for the component server and the test servers: listens on 127.0.0.1:port
 // (port 0 picks a free one; BoundPort tells which).

@@ -1,6 +1,8 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -41,18 +43,43 @@ std::uint32_t ResolveIpv4(const std::string& host) {
   return address;
 }
 
-UniqueSocket ConnectTcp(const std::string& host, std::uint16_t port) {
+UniqueSocket ConnectTcp(const std::string& host, std::uint16_t port, int timeoutMs) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = ResolveIpv4(host);
   UniqueSocket socket = NewTcpSocket();
-  if (::connect(Fd(socket.get()), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ThrowSocketError("connect", errno);
+  const int fd = Fd(socket.get());
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (timeoutMs > 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    const int error = errno;
+    if (timeoutMs <= 0 || error != EINPROGRESS) ThrowSocketError("connect", error);
+    pollfd waiting{fd, POLLOUT, 0};
+    const std::uint64_t deadline = MonotonicMs() + std::uint64_t(timeoutMs);
+    for (;;) {
+      const std::uint64_t now = MonotonicMs();
+      if (now >= deadline) throw ConnectTimeoutError();
+      const int ready = ::poll(&waiting, 1, static_cast<int>(deadline - now));
+      if (ready > 0) break;
+      if (ready == 0) throw ConnectTimeoutError();
+      if (errno != EINTR) ThrowSocketError("poll", errno);
+    }
+    int result = 0;
+    socklen_t length = sizeof result;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &result, &length) != 0) ThrowSocketError("getsockopt", errno);
+    if (result != 0) ThrowSocketError("connect", result);
   }
+  if (timeoutMs > 0) ::fcntl(fd, F_SETFL, flags);
   const int one = 1;
-  ::setsockopt(Fd(socket.get()), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   return socket;
+}
+
+std::uint64_t MonotonicMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::uint64_t(now.tv_sec) * 1000 + std::uint64_t(now.tv_nsec) / 1000000;
 }
 
 void SendAll(SocketHandle socket, const char* data, std::size_t size) {

@@ -45,19 +45,44 @@ std::uint32_t ResolveIpv4(const std::string& host) {
   return address;
 }
 
-UniqueSocket ConnectTcp(const std::string& host, std::uint16_t port) {
+UniqueSocket ConnectTcp(const std::string& host, std::uint16_t port, int timeoutMs) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = ResolveIpv4(host);
   UniqueSocket socket = NewTcpSocket();
-  if (::connect(Raw(socket.get()), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ThrowSocketError("connect", ::WSAGetLastError());
+  const SOCKET raw = Raw(socket.get());
+  u_long nonBlocking = timeoutMs > 0 ? 1 : 0;
+  if (nonBlocking) ::ioctlsocket(raw, FIONBIO, &nonBlocking);
+  if (::connect(raw, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    const int error = ::WSAGetLastError();
+    if (timeoutMs <= 0 || error != WSAEWOULDBLOCK) ThrowSocketError("connect", error);
+    fd_set writable, failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    FD_SET(raw, &writable);
+    FD_SET(raw, &failed);
+    timeval wait{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    const int ready = ::select(0, nullptr, &writable, &failed, &wait);
+    if (ready == SOCKET_ERROR) ThrowSocketError("select", ::WSAGetLastError());
+    if (ready == 0) throw ConnectTimeoutError();
+    if (FD_ISSET(raw, &failed)) {
+      int result = 0;
+      int length = sizeof result;
+      ::getsockopt(raw, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&result), &length);
+      ThrowSocketError("connect", result);
+    }
+  }
+  if (timeoutMs > 0) {
+    nonBlocking = 0;
+    ::ioctlsocket(raw, FIONBIO, &nonBlocking);
   }
   const BOOL one = TRUE;
-  ::setsockopt(Raw(socket.get()), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
+  ::setsockopt(raw, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
   return socket;
 }
+
+std::uint64_t MonotonicMs() { return ::GetTickCount64(); }
 
 void SendAll(SocketHandle socket, const char* data, std::size_t size) {
   while (size > 0) {

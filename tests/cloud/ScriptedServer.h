@@ -18,6 +18,7 @@ struct ScriptedReply {
   After after = KeepOpen;
   bool silent = false;  // send nothing, hold the connection until the client gives up
   std::function<void()> beforeReply;  // runs after the request arrived, before the answer
+  int dripMs = 0;  // when set, the bytes go one at a time with this pause before each next one
 };
 
 class ScriptedServer {
@@ -102,7 +103,14 @@ class ScriptedServer {
           break;
         }
         try {
-          SendAll(client.get(), reply.bytes.data(), reply.bytes.size());
+          if (reply.dripMs > 0) {
+            for (std::size_t i = 0; i < reply.bytes.size() && !stopping_; ++i) {
+              if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.dripMs));
+              SendAll(client.get(), reply.bytes.data() + i, 1);
+            }
+          } else {
+            SendAll(client.get(), reply.bytes.data(), reply.bytes.size());
+          }
         } catch (const HttpError&) {
           break;
         }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/Errors.h"
+#include "cloud/HttpClient.h"
 #include "system/Handles.h"
 #include "system/Probes.h"
 #include "tests/cloud/ScriptedServer.h"
@@ -203,6 +204,20 @@ TEST_F(CloudOps, DownloadRecoversOnALaterAttemptWithOnlyThatAttemptsBytes) {
   }
 }
 
+TEST_F(CloudOps, DrippingAnswerEndsItsAttemptAfterTheLowSpeedTime) {
+  // One byte a second: no single wait comes near the read limit, only the low-speed rule (under
+  // 1 KiB/s for 30 s) ends the attempt; the next attempt brings the whole file.
+  ComponentServer& server = StartServer({"comp.dll=drip*1"});
+  const ULONGLONG started = ::GetTickCount64();
+  EXPECT_TRUE(DownloadFile(Target(), "comp.dll", server.BaseUrl()));
+  const ULONGLONG elapsed = ::GetTickCount64() - started;
+  EXPECT_GE(elapsed, kLowSpeedTimeMs - 100);
+  EXPECT_LT(elapsed, kLowSpeedTimeMs + 15000);
+  EXPECT_EQ(server.Requests(), 2);
+  EXPECT_TRUE(ReadFileText(Target()) == component_);
+  EXPECT_NE(server.Log().find("ANSWER fault drip 300000\n"), std::string::npos);
+}
+
 TEST_F(CloudOps, EmptyAnswerIsAFailedDownloadAfterOneRequest) {
   ComponentServer& server = StartServer({"comp.dll=empty"});
   WriteFileText(Target(), "previous");
@@ -386,5 +401,17 @@ TEST(CheckOutSvcStatus, FalseWhenRefusedOrSilentWithinAFewSeconds) {
   const ULONGLONG elapsed = ::GetTickCount64() - started;
   EXPECT_GE(elapsed, 900u);
   EXPECT_LT(elapsed, 5000u);
+}
+
+TEST(CheckOutSvcStatus, OneSecondBoundsTheWholeExchangeWithADrippingService) {
+  // "OK" one byte every 0.9 s: every wait ends inside the second, the exchange does not.
+  ScriptedReply dripping{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nOK"};
+  dripping.dripMs = 900;
+  ScriptedServer service({dripping});
+  const ULONGLONG started = ::GetTickCount64();
+  EXPECT_FALSE(CheckOutSvcStatus(service.Url("/")));
+  const ULONGLONG elapsed = ::GetTickCount64() - started;
+  EXPECT_GE(elapsed, 950u);
+  EXPECT_LT(elapsed, 2500u);
 }
 }  // namespace

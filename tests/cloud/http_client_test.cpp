@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "cloud/HttpErrors.h"
@@ -80,9 +81,15 @@ TEST(HttpClient, JudgesAnswersOverARealConnection) {
       {"bad status", {"HTTP/1.1 XYZ Odd\r\nContent-Length: 0\r\n\r\n"}, false, -1, ""},
       {"closed before status", {"", R::Close}, false, 0, ""},
       {"over-long line", {"HTTP/1.1 200 OK\r\nX: " + std::string(20000, 'a') + "\r\n\r\n", R::Close}, false, 0, ""},
+      // The server keeps the connection open: an answer without a body must not wait for more.
+      {"304 without length", {"HTTP/1.1 304 Not Modified\r\n\r\n"}, false, 304, ""},
+      {"103 then 200", {"HTTP/1.1 103 Early Hints\r\nLink: </x>\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\ny"}, true, 0, "y"},
+      {"unreadable chunk size", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\nZZZ", R::Close}, false, 0, "hello"},
   };
   for (const Case& c : cases) {
+    const auto started = std::chrono::steady_clock::now();
     const Judged judged = GetOnce({c.reply});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3)) << c.name << " waited for the read limit";
     EXPECT_EQ(judged.ok, c.ok) << c.name << ": " << judged.error;
     EXPECT_EQ(judged.code, c.code) << c.name;
     EXPECT_EQ(judged.body, c.body) << c.name;
@@ -105,7 +112,14 @@ TEST(HttpClient, SilentServerCannotHoldADefaultClientForEver) {
   ScriptedServer server({{"", ScriptedReply::KeepOpen, true}});
   HttpClient client;
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_THROW(client.GetText(server.Url("/A")), ReadTimeoutError);
+  // The read limit and the low-speed rule (nothing in 30 s) end it at the same moment; which of
+  // the two speaks first depends on the clock's grain.
+  try {
+    client.GetText(server.Url("/A"));
+    ADD_FAILURE() << "a silent server's answer succeeded";
+  } catch (const ReadTimeoutError&) {
+  } catch (const TransferTooSlowError&) {
+  }
   const auto elapsed = std::chrono::steady_clock::now() - started;
   EXPECT_GE(elapsed, std::chrono::milliseconds(kDefaultReadTimeoutMs - 100));
   EXPECT_LT(elapsed, std::chrono::milliseconds(kDefaultReadTimeoutMs + 5000));
@@ -132,6 +146,137 @@ TEST(HttpClient, CookiesComeBackOnLaterRequestsOfTheSameClientOnly) {
   EXPECT_NE(requests[1].find(kFixedHeaders + "Cookie: sid=abc; lang=zh\r\n\r\n"), std::string::npos) << requests[1];
   EXPECT_NE(requests[2].find(kFixedHeaders + "Cookie: sid=def; lang=zh\r\n\r\n"), std::string::npos) << requests[2];
   EXPECT_EQ(requests[3].find("Cookie"), std::string::npos);
+}
+
+TEST(HttpClient, CookiesWithControlCharactersAreNeverSent) {
+  ScriptedServer server({
+      {"HTTP/1.1 200 OK\r\nSet-Cookie: sid=abc\nX-Injected: 1\r\nSet-Cookie: a\x01b=1\r\nSet-Cookie: tab=x\ty\r\n"
+       "Set-Cookie: del=\x7F\r\nSet-Cookie: good=1\r\nContent-Length: 1\r\n\r\n1"},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n2"},
+  });
+  HttpClient client;
+  EXPECT_EQ(client.GetText(server.Url("/A")), "1");
+  EXPECT_EQ(client.GetText(server.Url("/B")), "2");
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_NE(requests[1].find(kFixedHeaders + "Cookie: sid=abc; good=1\r\n\r\n"), std::string::npos) << requests[1];
+
+  // A CR inside a header line could end the line for one reader and not for another: the
+  // whole answer is refused, and its cookie is not kept either.
+  ScriptedServer injecting({
+      {"HTTP/1.1 200 OK\r\nSet-Cookie: sid=abc\rX-Injected: 1\r\nContent-Length: 1\r\n\r\n1"},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n2", ScriptedReply::Close},
+  });
+  HttpClient second;
+  EXPECT_THROW(second.GetText(injecting.Url("/A")), HttpError);
+  EXPECT_EQ(second.GetText(injecting.Url("/B")), "2");
+  ASSERT_EQ(injecting.Requests().size(), 2u);
+  EXPECT_EQ(injecting.Requests()[1].find("Cookie"), std::string::npos) << injecting.Requests()[1];
+}
+
+TEST(HttpClient, KeptConnectionFoundClosedIsTriedOnceMoreOnANewOne) {
+  // The server ends each connection after its answer, which the client only learns when it
+  // uses the connection again.
+  ScriptedServer server({
+      {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\na", ScriptedReply::Close},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nb", ScriptedReply::Close},
+  });
+  HttpClient client;
+  EXPECT_EQ(client.GetText(server.Url("/1")), "a");
+  EXPECT_EQ(client.GetText(server.Url("/2")), "b");
+  EXPECT_EQ(server.Connections(), 2);
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].find("GET /2 "), 0u);
+
+  // Part of an answer on a kept connection is a failure like any other: no second try.
+  ScriptedServer partial({
+      {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\na"},
+      {"HTTP/1.1 200 O", ScriptedReply::Close},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nc"},
+  });
+  HttpClient second;
+  EXPECT_EQ(second.GetText(partial.Url("/1")), "a");
+  EXPECT_THROW(second.GetText(partial.Url("/2")), HttpError);
+  EXPECT_EQ(partial.Requests().size(), 2u);
+  EXPECT_EQ(partial.Connections(), 1);
+}
+
+TEST(HttpClient, ExchangeTimeLimitBoundsADrippingAnswer) {
+  // Each byte comes well inside the read limit; only the limit on the whole exchange ends it.
+  ScriptedReply dripping{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nOK"};
+  dripping.dripMs = 60;
+  {
+    ScriptedServer server({dripping});
+    HttpClient client;
+    client.ReadTimeout = 1000;
+    EXPECT_EQ(client.GetText(server.Url("/A")), "OK") << "the dripping server sends a whole answer";
+  }
+  ScriptedServer server({dripping});
+  HttpClient client;
+  client.ReadTimeout = 1000;
+  client.ExchangeTimeLimit = 1000;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_THROW(client.GetText(server.Url("/A")), ReadTimeoutError);
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(elapsed, std::chrono::milliseconds(950));
+  EXPECT_LT(elapsed, std::chrono::milliseconds(1500));
+}
+
+TEST(HttpClient, LargestBodyIsEnforced) {
+  ScriptedServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"},
+                         {"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nfour", ScriptedReply::Close}});
+  HttpClient client;
+  client.MaxBody = 4;
+  EXPECT_THROW(client.GetText(server.Url("/A")), HttpError);
+  EXPECT_EQ(client.GetText(server.Url("/B")), "four");
+}
+
+// The low-speed rule over a made-up clock: each pattern is (time of first piece, bytes per
+// piece, pause between pieces, pieces); the answer is when the rule ends the transfer, or -1.
+struct Pattern {
+  std::uint64_t startMs;
+  std::uint64_t bytes;
+  std::uint64_t everyMs;
+  std::uint64_t pieces;
+};
+long long TooSlowAt(const std::vector<Pattern>& patterns) {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> arrivals;
+  for (const Pattern& p : patterns) {
+    for (std::uint64_t i = 0; i < p.pieces; ++i) arrivals.emplace_back(p.startMs + i * p.everyMs, p.bytes);
+  }
+  std::stable_sort(arrivals.begin(), arrivals.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  LowSpeedRule rule(kLowSpeedBytesPerSecond, kLowSpeedTimeMs, 0);
+  std::uint64_t now = 0;
+  for (const auto& [at, bytes] : arrivals) {
+    const std::uint64_t wait = rule.MsUntilTooSlow(now);
+    if (now + wait < at) return static_cast<long long>(now + wait);
+    now = at;
+    rule.Received(now, bytes);
+  }
+  return -1;
+}
+
+TEST(LowSpeedRule, EndsOnlyTransfersSlowerThan1KiBPerSecondOver30Seconds) {
+  struct Case {
+    const char* name;
+    std::vector<Pattern> patterns;
+    long long from, to;  // the transfer ends in [from, to]; -1, -1: it never does
+  } cases[] = {
+      {"a byte every 29 s", {{0, 1, 29000, 100}}, 30000, 30000},
+      {"1000 bytes a second", {{0, 100, 100, 100000}}, 30000, 30000},
+      {"1100 bytes a second for an hour", {{0, 110, 100, 36000}}, -1, -1},
+      {"1.5 KiB a second, one piece every 3 s", {{0, 4608, 3000, 1200}}, -1, -1},
+      {"40 KiB every 29 s", {{0, 40960, 29000, 100}}, -1, -1},
+      {"fast first, then a byte every 10 s", {{0, 65536, 10, 16}, {10000, 1, 10000, 100}}, 30000, 30500},
+      {"fast for 100 s, then a trickle", {{0, 65536, 10, 10000}, {100000, 10, 1000, 1000}}, 129500, 130000},
+      {"a slow minute, then fast", {{0, 500, 1000, 60}, {60000, 65536, 10, 1000}}, 30000, 30000},
+  };
+  for (const Case& c : cases) {
+    const long long at = TooSlowAt(c.patterns);
+    EXPECT_GE(at, c.from) << c.name;
+    EXPECT_LE(at, c.to) << c.name;
+  }
 }
 
 TEST(HttpClient, ReusesItsConnectionUntilTheServerSaysClose) {

@@ -132,13 +132,25 @@ TEST(Framing, FromTheHeaders) {
     return FramingOf(head);
   };
   EXPECT_EQ(framingOf(200, {{"Transfer-Encoding", "gzip, Chunked"}, {"Content-Length", "5"}}).kind, BodyFraming::Chunked);
+  // Only a final chunked coding frames the body; any other coding leaves the close to end it.
+  EXPECT_EQ(framingOf(200, {{"Transfer-Encoding", "chunked , "}}).kind, BodyFraming::Chunked);
+  EXPECT_EQ(framingOf(200, {{"Transfer-Encoding", "chunked, gzip"}}).kind, BodyFraming::UntilClose);
+  EXPECT_EQ(framingOf(200, {{"Transfer-Encoding", "xchunked"}}).kind, BodyFraming::UntilClose);
+  EXPECT_EQ(framingOf(200, {{"Transfer-Encoding", "gzip"}, {"Content-Length", "5"}}).kind, BodyFraming::UntilClose);
+  EXPECT_EQ(framingOf(200, {{"Transfer-Encoding", "chunked"}, {"Transfer-Encoding", "gzip"}}).kind, BodyFraming::UntilClose);
   EXPECT_EQ(framingOf(200, {{"Content-Length", "5"}}).kind, BodyFraming::Length);
   EXPECT_EQ(framingOf(200, {{"Content-Length", "5"}}).length, 5u);
   EXPECT_EQ(framingOf(200, {{"Content-Length", "0"}}).kind, BodyFraming::None);
   EXPECT_EQ(framingOf(200, {}).kind, BodyFraming::UntilClose);
   EXPECT_EQ(framingOf(200, {{"Content-Length", "five"}}).kind, BodyFraming::UntilClose);
   EXPECT_EQ(framingOf(200, {{"Content-Length", "-1"}}).kind, BodyFraming::UntilClose);
-  EXPECT_EQ(framingOf(204, {}).kind, BodyFraming::None);
+  // 1xx, 204 and 304 never have a body, whatever the headers say.
+  for (int code : {100, 101, 103, 204, 304}) {
+    EXPECT_EQ(framingOf(code, {}).kind, BodyFraming::None) << code;
+    EXPECT_EQ(framingOf(code, {{"Content-Length", "5"}}).kind, BodyFraming::None) << code;
+    EXPECT_EQ(framingOf(code, {{"Transfer-Encoding", "chunked"}}).kind, BodyFraming::None) << code;
+  }
+  EXPECT_EQ(framingOf(205, {}).kind, BodyFraming::UntilClose);
   EXPECT_EQ(framingOf(200, {{"Content-Length", "2147483647"}}).kind, BodyFraming::Length);
   EXPECT_THROW(framingOf(200, {{"Content-Length", "2147483648"}}), HttpError);
   EXPECT_THROW(framingOf(200, {{"Content-Length", "99999999999999999999999"}}), HttpError);
@@ -179,7 +191,9 @@ TEST(ReadResponse, BodiesAsFramed) {
       {"length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", true, "hello", true},
       {"zero length", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", true, "", true},
       {"204", "HTTP/1.1 204 No Content\r\n\r\n", true, "", true},
-      {"204 with body", "HTTP/1.1 204 No Content\r\nContent-Length: 3\r\n\r\nabc", true, "", true},
+      // A 204 never has a body; one it announces anyway is not read, and ends the connection.
+      {"204 with body", "HTTP/1.1 204 No Content\r\nContent-Length: 3\r\n\r\nabc", true, "", false},
+      {"204 chunked", "HTTP/1.1 204 No Content\r\nTransfer-Encoding: chunked\r\n\r\n", true, "", false},
       {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n1A; ext=1\r\n" +
                       std::string(26, 'z') + "\r\n0\r\n\r\n",
        true, "hello" + std::string(26, 'z'), true},
@@ -190,6 +204,14 @@ TEST(ReadResponse, BodiesAsFramed) {
       {"HTTP/1.0", "HTTP/1.0 200 OK\r\nContent-Length: 1\r\n\r\nx", true, "x", false},
       {"HTTP/1.0 keep-alive", "HTTP/1.0 200 OK\r\nConnection: Keep-Alive\r\nContent-Length: 1\r\n\r\nx", true, "x", true},
       {"100 then 200", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", true, "ok", true},
+      {"103 and 199 then 200",
+       "HTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\nHTTP/1.1 199 Odd\r\nContent-Length: 3\r\n\r\n"
+       "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+       true, "ok", true},
+      {"chunked with trailer fields", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\nX-Sum: 1\r\nX-More: 2\r\n\r\n",
+       true, "ab", true},
+      {"chunked, close among trailer fields", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\nX-Sum: 1\r\n",
+       true, "ab", false},
       {"GBK body unchanged", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n\xD6\xD0\xCE\xC4", true, "\xD6\xD0\xCE\xC4", true},
       // Cut short: never a success, whatever arrived.
       {"short body", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello", false, "hello", false},
@@ -197,6 +219,22 @@ TEST(ReadResponse, BodiesAsFramed) {
       {"no last chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n", false, "hello", false},
       {"huge chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFF\r\n", false, "", false},
       {"huge length", "HTTP/1.1 200 OK\r\nContent-Length: 4294967296\r\n\r\n", false, "", false},
+      // Chunk framing that cannot be read: the body did not come whole.
+      {"unreadable size line", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\nZZZ\r\n\r\n", false,
+       "hello", false},
+      {"empty size line", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n\r\n0\r\n\r\n", false, "hello",
+       false},
+      {"size with sign", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n-5\r\nhello\r\n0\r\n\r\n", false, "", false},
+      {"size with 0x", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0x5\r\nhello\r\n0\r\n\r\n", false, "", false},
+      {"more data than the size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello!!\r\n0\r\n\r\n", false,
+       "hello", false},
+      {"bare CR in the head", "HTTP/1.1 200 OK\r\nX: a\rTransfer-Encoding: chunked\r\nContent-Length: 1\r\n\r\nx", false, "", false},
+      {"bare CR in a size line", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r;\r\nx\r\n0\r\n\r\n", false, "", false},
+      {"bare LF after a size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\nhello\r\n0\r\n\r\n", false, "", false},
+      {"bare LF after a chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\n0\r\n\r\n", false, "hello", false},
+      {"tab before an extension", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\t;x\r\nhello\r\n0\r\n\r\n", false, "", false},
+      {"trailer that is no field", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\nnonsense\r\n\r\n",
+       false, "ab", false},
   };
   for (const Case& c : cases) {
     for (std::size_t piece : {1u, 3u, 1000u}) {
@@ -218,6 +256,8 @@ TEST(ReadResponse, FailuresCarryTheirCodeAndKeepTheirBodyOut) {
       {"HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 4\r\n\r\nmove", 302},
       {"HTTP/1.1 200 OK\r\nLocation: /elsewhere\r\nContent-Length: 4\r\n\r\nbody", 200},
       {"HTTP/1.1 304 Not Modified\r\nContent-Length: 0\r\n\r\n", 304},
+      {"HTTP/1.1 304 Not Modified\r\nContent-Length: 4\r\n\r\nbody", 304},
+      {"HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\n\r\nother protocol", 101},
       {"HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found", 404},
       {"HTTP/1.1 500 Internal Server Error\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nerr\r\n0\r\n\r\n", 500},
       {"HTTP/1.1 500 Internal Server Error\r\n\r\nuntil close", 500},

@@ -21,7 +21,8 @@
 // 500 (status 500), truncate (full Content-Length, half the body, orderly close),
 // midbody (half the body, then reset), silent (answer nothing, hold the connection),
 // chunked (the normal body in chunks), nolength (no Content-Length, close after the body),
-// redirect (302 with a Location), empty (200 with an empty body).
+// redirect (302 with a Location), empty (200 with an empty body), drip (the normal answer one
+// byte a second: every wait is short, the whole is far below any sound transfer speed).
 //
 // A request whose path does not unscramble, or whose MsgHash does not match, gets 400.
 // Runs until it is killed; each connection is served on a thread of its own.
@@ -49,8 +50,10 @@ constexpr std::size_t kMaxRequestHead = 65536;
 constexpr int kIdleLimitMs = 120000;
 // Bytes per send when streaming a product file.
 constexpr std::size_t kSendBlock = 1 << 20;
+// The pause before each byte of a dripped answer.
+constexpr int kDripPauseMs = 1000;
 
-enum class Fault { None, Refuse, Close, Status500, Truncate, MidBody, Silent, Chunked, NoLength, Redirect, Empty };
+enum class Fault { None, Refuse, Close, Status500, Truncate, MidBody, Silent, Chunked, NoLength, Redirect, Empty, Drip };
 
 struct FaultRule {
   std::string name;
@@ -72,7 +75,7 @@ bool ParseFault(const std::string& text, Fault& fault) {
       {"refuse", Fault::Refuse},     {"close", Fault::Close},       {"500", Fault::Status500},
       {"truncate", Fault::Truncate}, {"midbody", Fault::MidBody},   {"silent", Fault::Silent},
       {"chunked", Fault::Chunked},   {"nolength", Fault::NoLength}, {"redirect", Fault::Redirect},
-      {"empty", Fault::Empty}};
+      {"empty", Fault::Empty},       {"drip", Fault::Drip}};
   for (const auto& [name, value] : names) {
     if (text == name) {
       fault = value;
@@ -359,6 +362,24 @@ class Server {
         Commit(entry, "ANSWER fault redirect\n");
         Send(socket, "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1/elsewhere\r\nContent-Length: 0\r\n\r\n");
         return After::Keep;
+      case Fault::Drip: {
+        Commit(entry, "ANSWER fault drip " + length + "\n");
+        // Ends when the client gives up: a send to a closed connection fails.
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + length + "\r\n\r\n";
+        for (std::uint64_t at = 0; at < head.size() + size; ++at) {
+          char byte = 0;
+          if (at < head.size()) {
+            byte = head[at];
+          } else if (file.is_open()) {
+            file.get(byte);
+          } else {
+            byte = body[at - head.size()];
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(kDripPauseMs));
+          SendAll(socket, &byte, 1);
+        }
+        return After::Keep;
+      }
       case Fault::Empty:
         Commit(entry, "ANSWER fault empty\n");
         Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
