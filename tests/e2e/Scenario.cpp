@@ -119,19 +119,6 @@ int RequestCount() {
 
 std::vector<std::string> Reports() { return Lines(ReadFile(ScenarioDir() + "\\reports.log")); }
 
-DWORD ServiceState(const char* name) {
-  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
-  if (!manager) return 0;
-  DWORD state = 0;
-  if (SC_HANDLE service = OpenServiceA(manager, name, SERVICE_QUERY_STATUS)) {
-    SERVICE_STATUS status{};
-    if (QueryServiceStatus(service, &status)) state = status.dwCurrentState;
-    CloseServiceHandle(service);
-  }
-  CloseServiceHandle(manager);
-  return state;
-}
-
 std::string RegistryValue(HKEY root, const std::string& key, const std::string& value, REGSAM view, DWORD* type) {
   HKEY opened;
   if (RegOpenKeyExA(root, key.c_str(), 0, KEY_QUERY_VALUE | view, &opened) != ERROR_SUCCESS) return {};

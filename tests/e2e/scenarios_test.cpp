@@ -104,26 +104,17 @@ void FinishWith(Installer& installer, const uidriver::MessageBoxSeen& box, int a
   EXPECT_EQ(code, 0u);
 }
 
+// A service the installer started may take a while under a loaded Wine.
 bool WaitForServiceState(const char* name, DWORD state) {
-  const ULONGLONG deadline = GetTickCount64() + 20000;
-  while (ServiceState(name) != state) {
-    if (GetTickCount64() > deadline) return false;
-    Sleep(100);
-  }
-  return true;
+  return vlttest::WaitForServiceState(name, state, 20000);
 }
 
 bool StopServiceAndWait(const char* name) {
-  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
-  if (!manager) return false;
-  bool sent = false;
-  if (SC_HANDLE service = OpenServiceA(manager, name, SERVICE_STOP)) {
-    SERVICE_STATUS status{};
-    sent = ControlService(service, SERVICE_CONTROL_STOP, &status) != FALSE;
-    CloseServiceHandle(service);
-  }
-  CloseServiceHandle(manager);
-  return sent && WaitForServiceState(name, SERVICE_STOPPED);
+  UniqueScHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+  UniqueScHandle service(manager ? OpenServiceA(manager.get(), name, SERVICE_STOP) : nullptr);
+  SERVICE_STATUS status{};
+  return service && ControlService(service.get(), SERVICE_CONTROL_STOP, &status) &&
+         WaitForServiceState(name, SERVICE_STOPPED);
 }
 
 // Renames a program of the machine's native system folder (this scenario's prefix is its own).
