@@ -71,9 +71,9 @@ int TFrm_InstMain::Ask(const std::string& text, unsigned flags) {
 
 void TFrm_InstMain::Warn(const std::string& text) { Ask(text, MB_ICONWARNING | MB_OK); }
 
-bool TFrm_InstMain::StopForClose() { return close_requested_; }
+bool TFrm_InstMain::CloseRequested() const { return close_requested_; }
 
-void TFrm_InstMain::FailureTail() {
+void TFrm_InstMain::LeaveInstallingState() {
   LbInf.SetVisible(false);
   ui::SetScreenCursor(ui::ScreenCursor::Default);
 }
@@ -99,7 +99,7 @@ bool TFrm_InstMain::DownloadSection(const std::string& section) {
     PrgBar.SetValue(PrgBar.Value() + 1);
     ui::ProcessMessages();
     // The user closed the window: the file just stored is whole, so this is the place to stop.
-    if (StopForClose()) return false;
+    if (CloseRequested()) return false;
   }
   Sleep(kSectionPauseMs);
   return true;
@@ -153,7 +153,7 @@ void TFrm_InstMain::RunInstallation() {
   PrgBar.SetVisible(false);
   LbInf.SetVisible(true);
   ui::ProcessMessages();
-  if (StopForClose()) return;
+  if (CloseRequested()) return;
   ui::SetScreenCursor(ui::ScreenCursor::HourGlass);
 
   ClearPendingFileRenames();
@@ -166,18 +166,18 @@ void TFrm_InstMain::RunInstallation() {
   if (components.redirectionOff) RevertFsRedirection();
   if (!driver_installed) {
     Warn(texts::kDriverFailed);
-    FailureTail();
+    LeaveInstallingState();
     return;
   }
 
   if (!CreateAndStartService(texts::kLocalService, texts::kLocalService, dir + texts::kLocalServiceProgram)) {
     Warn(texts::kLocSvcInstallFailed);
-    FailureTail();
+    LeaveInstallingState();
     return;
   }
   if (!CreateAndStartService(texts::kSyncService, texts::kSyncService, dir + texts::kSyncServiceProgram)) {
     Warn(texts::kSyncSvcInstallFailed);
-    FailureTail();
+    LeaveInstallingState();
     return;
   }
 
@@ -189,7 +189,7 @@ void TFrm_InstMain::RunInstallation() {
     }
     if (!running) {
       Warn(std::string(texts::kStartFailedBefore) + service + texts::kStartFailedAfter);
-      FailureTail();
+      LeaveInstallingState();
       return;
     }
   }
@@ -228,5 +228,5 @@ void TFrm_InstMain::RunInstallation() {
   }
   // The window closes as soon as the run has returned (BtInstClick).
   close_requested_ = true;
-  FailureTail();
+  LeaveInstallingState();
 }
