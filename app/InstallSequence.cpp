@@ -9,6 +9,7 @@
 #include "app/Texts.h"
 #include "app/U_IntMain.h"
 #include "cloud/CloudOps.h"
+#include "system/FileSystem.h"
 #include "system/Probes.h"
 #include "system/Registration.h"
 #include "system/SafePaths.h"
@@ -45,11 +46,6 @@ std::string ReadManifestValue(const std::string& manifestPath, const char* secti
   std::vector<char> buffer(kValueBufferSize);
   GetPrivateProfileStringA(section, key, "", buffer.data(), kValueBufferSize, manifestPath.c_str());
   return buffer.data();
-}
-
-bool FileExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // A manifest key stays inside the Install directory, by its text and by the path Windows
