@@ -3,6 +3,7 @@
 #include "gfx/BitmapGdi_win32.h"
 #include "gfx/Polygon.h"
 #include "ui/Form.h"
+#include "ui/Gdi.h"
 
 namespace {
 constexpr int kButtonWidth = 75, kButtonHeight = 25;
@@ -251,9 +252,8 @@ COLORREF TMlSkinCustomColorButton::StateColor() {
 void TMlSkinCustomColorButton::HandleCreated() {
   TMlSkinCustomButton::HandleCreated();
   if (roundFrame_ && !smoothRound_) {
-    // The window owns the region from here on.
-    HRGN region = CreateRoundRectRgn(0, 0, Width() + 1, Height() + 1, roundSize_, roundSize_);
-    if (region && !SetWindowRgn(Handle(), region, TRUE)) DeleteObject(region);
+    (void)ui::SetWindowRegion(Handle(),
+                              ui::UniqueHrgn(CreateRoundRectRgn(0, 0, Width() + 1, Height() + 1, roundSize_, roundSize_)));
   }
 }
 

@@ -213,20 +213,18 @@ void TMlSkinForm::UpdateRegionAndStyle() {
   RECT r;
   GetWindowRect(h, &r);
   const int w = r.right - r.left, hgt = r.bottom - r.top;
-  HRGN region;
+  ui::UniqueHrgn region;
   if (!RoundWindow || IsZoomed(h)) {
-    region = CreateRectRgn(0, 0, w + 1, hgt + 1);
+    region.reset(CreateRectRgn(0, 0, w + 1, hgt + 1));
   } else {
-    region = CreateRoundRectRgn(0, 0, w + 1, hgt + 1, 4, 4);
+    region.reset(CreateRoundRectRgn(0, 0, w + 1, hgt + 1, 4, 4));
     if (FramWidth <= 1 && !FlatFrame) {
       // A thin framed window keeps square bottom corners.
-      HRGN bottom = CreateRectRgn(0, hgt - 10, w + 1, hgt + 1);
-      CombineRgn(region, region, bottom, RGN_OR);
-      DeleteObject(bottom);
+      const ui::UniqueHrgn bottom(CreateRectRgn(0, hgt - 10, w + 1, hgt + 1));
+      CombineRgn(region.get(), region.get(), bottom.get(), RGN_OR);
     }
   }
-  // From here on the window owns the region.
-  if (region && !SetWindowRgn(h, region, TRUE)) DeleteObject(region);
+  (void)ui::SetWindowRegion(h, std::move(region));  // a refused region leaves the window as it was
 
   const LONG style = GetWindowLongA(h, GWL_STYLE);
   if (style & (WS_BORDER | WS_DLGFRAME)) SetWindowLongA(h, GWL_STYLE, style & ~(WS_BORDER | WS_DLGFRAME));
@@ -307,8 +305,7 @@ void TMlSkinForm::PaintFrame() {
   GetWindowRect(h, &r);
   const int w = r.right - r.left, hgt = r.bottom - r.top;
   EnsureCaches();
-  HDC dc = GetWindowDC(h);
-  if (dc) {
+  if (const ui::WindowDc windowDc(h, ui::DcArea::WholeWindow); HDC dc = windowDc.get()) {
     TBitmap32 piece;  // one temporary image serves every piece
     if (TitleHeight > 0 && piece.SetSize(w, TitleHeight)) {
       if (ActiveGradient && !gradient_.Empty()) {
@@ -341,7 +338,6 @@ void TMlSkinForm::PaintFrame() {
         CopyBitmapToDC(piece, dc, 0, hgt - fw);
       }
     }
-    ReleaseDC(h, dc);
   }
   painting_ = false;
 }
