@@ -1,3 +1,4 @@
+// The installer window: its skinned frame and controls, their settings, FormCreate, handlers.
 #include "app/U_IntMain.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// The installer's exchanges with the services: downloads, installation report, local-service probe.
 #include "cloud/CloudOps.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// Skinned push buttons, the image check box and the link.
 #include "skin/SkinButtons.h"
 
 #include "gfx/BitmapGdi_win32.h"

@@ -1,3 +1,4 @@
+// The skinned control base: its image, rebuilt from what lies behind it after an invalidation.
 #include "skin/SkinControl.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The skinned frame: non-client area, region, background, invisible start, title-bar controls.
 #include "skin/SkinForm.h"
 
 #include <windowsx.h>

@@ -1,3 +1,4 @@
+// Title-bar controls: registration with the form, hot state, hints, buttons, label and image.
 #include "skin/SkinNCControls.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Access grants on files and folders, edited in memory and written through one handle.
 #include "system/NTSecurityU.h"
 
 #include <aclapi.h>

@@ -1,3 +1,4 @@
+// The choice of the native processor architecture.
 #include "system/NativeMachine.h"
 
 #include "system/Probes.h"

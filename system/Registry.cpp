@@ -1,3 +1,4 @@
+// The registry reader and writer.
 #include "system/Registry.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// The Install directory and the names below it, checked on handles that do not follow links.
 #include "system/SafePaths.h"
 
 #include <aclapi.h>
