@@ -69,8 +69,6 @@ TFrm_InstMain::TFrm_InstMain()
   FormCreate();
 }
 
-TFrm_InstMain::~TFrm_InstMain() { install_directory_.clear(); }
-
 void TFrm_InstMain::SkinFrame() {
   MlSkinForm1.FlatFrame = true;
   MlSkinForm1.TitlerColor = kBodyGreen;

@@ -14,7 +14,6 @@
 class TFrm_InstMain : public ui::Form {
  public:
   TFrm_InstMain();
-  ~TFrm_InstMain() override;
 
   // The all-users application data folder followed by "\VLTDRM\"; set once by FormCreate.
   const std::string& InstallDirectory() const { return install_directory_; }

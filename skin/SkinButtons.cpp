@@ -130,12 +130,11 @@ void TMlSkinCustomButton::MouseEnter() {
 void TMlSkinCustomButton::MouseLeave() {
   TMlSkinCustomControl::MouseLeave();
   if (IgnoreMouse) return;
-  pressing_ = hot_ = dropHot_ = dropPressed_ = false;
+  pressing_ = hot_ = false;
   Invalidate();
 }
 
 void TMlSkinCustomButton::PopUpMenu() {
-  dropPressed_ = true;
   Invalidate();
   Update();
   POINT at{Left() + DropdownMenuOffset.X(), Top() + Height() + DropdownMenuOffset.Y()};
@@ -143,7 +142,6 @@ void TMlSkinCustomButton::PopUpMenu() {
   ReleaseMouse();
   TrackPopupMenu(dropdownMenu_, TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, 0, Handle(), nullptr);
   menuJustClosed_ = true;
-  dropPressed_ = false;
   SetDown(false);
 }
 

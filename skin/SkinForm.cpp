@@ -163,7 +163,6 @@ const TBitmap32& TMlSkinForm::BackgroundCache() {
 }
 
 void TMlSkinForm::BuildColorCaches() {
-  // The picture style is not built: a form set to it paints in its colours.
   titleColor_ = Color32FromColorRef(TitlerColor);
   bodyColor_ = Color32FromColorRef(Color);
   HWND h = Window();
@@ -353,7 +352,6 @@ void TMlSkinForm::RepaintFrame() {
 void TMlSkinForm::FullRefresh() {
   RepaintFrame();
   if (HWND h = Window()) InvalidateRect(h, nullptr, TRUE);
-  // Publishing the colours to shared skin settings needs those settings, which are not built.
   if (Changed) Changed(this);
   for (TMlBackgroundFollower* control : SkinControls()) control->BackgroundMayHaveChanged();
 }
@@ -690,7 +688,7 @@ void TMlSkinForm::WndProc(ui::Message& m) {
           return;
         case kTimerMenu:
         case kTimerPictureBorder:
-          // Menu bar and picture border are not built; nothing starts these.
+          // Nothing starts these (settings that draw nothing, SkinForm.h).
           KillTimer(h, m.WParam);
           return;
         default:
@@ -705,7 +703,6 @@ void TMlSkinForm::WndProc(ui::Message& m) {
       FullRefresh();
       return;
     case kMsgReloadSkinSettings:
-      // Shared skin settings are not built: with none set there is nothing to reload.
       if (SkinRes) FullRefresh();
       return;
     case kMsgRegisterNCControl:

@@ -147,9 +147,8 @@ class TNCCtrlPos {
   int locks_ = 0;
 };
 
-// The menu bar a skinned form could draw in its title band. Kept for its settings; drawing a
-// menu there is not part of this toolkit yet, and a form without a menu (the installer's) draws
-// nothing of it.
+// The settings of the menu bar a skinned form could draw in its title band (see "Settings that
+// draw nothing" in TMlSkinForm).
 struct TMlSkinMainMenu {
   explicit TMlSkinMainMenu(ui::Form* owner) : Pos(owner) {}
   ui::Font Font;
@@ -161,7 +160,7 @@ struct TMlSkinMainMenu {
 };
 
 // Shared skin settings several forms could take their colours from, and the layered picture
-// border window. Neither is part of this toolkit yet: a form refers to none.
+// border window (see "Settings that draw nothing" in TMlSkinForm).
 class TMlSkinRes;
 class TMlImageBorder;
 
@@ -182,20 +181,26 @@ class TMlSkinForm : public TMlHookWindowProc {
   bool RoundWindow = true;
   int FramWidth = 2;  // also the live frame width: 0 while maximised
   COLORREF FrameColor = 0;
-  TMlFillStyle FillStyle = mfsBlur;   // picture style only (not built)
   int HitTestWidth = 5;
   bool EraseBackGround = false;
   int GradientHeight = 168;
-  std::string CustomPicture;          // picture style only (not built)
-  TMlSkinStyle Style = ssColor;       // ssPicture is not built: it paints as ssColor
   bool ActiveGradient = true;
-  TMlSkinRes* SkinRes = nullptr;      // not built; reloading (3029) does nothing without it
   TNotifyEvent Changed;
-  TMlImageBorder* ImageBorder = nullptr;  // not built
-  TMlSkinMainMenu MainMenu;
   bool DoubleFrame = true;
   bool KeepTitlerColor = false;
   bool KeepFrameColor = false;
+
+  // Settings that draw nothing in this program. The picture style (Style ssPicture, FillStyle,
+  // CustomPicture) paints as the colour style; shared skin settings (SkinRes) are not made, so
+  // a reload (kMsgReloadSkinSettings) does nothing and a full refresh publishes the colours to
+  // nobody; the layered picture border (ImageBorder) and the menu bar (MainMenu, its timer
+  // kTimerMenu) are never shown.
+  TMlSkinStyle Style = ssColor;
+  TMlFillStyle FillStyle = mfsBlur;
+  std::string CustomPicture;
+  TMlSkinRes* SkinRes = nullptr;
+  TMlImageBorder* ImageBorder = nullptr;
+  TMlSkinMainMenu MainMenu;
 
   // The client background cache (form size + 10 each way), built on demand.
   const TBitmap32& BackgroundCache();
