@@ -130,7 +130,7 @@ void TFrm_InstMain::RunInstallation() {
   BtInst.SetEnabled(false);
   const std::string& dir = install_directory_;
   // Its result shows at the first download, which fails unless the folder is ours.
-  MakeInstallFolder(dir);
+  (void)MakeInstallFolder(dir);
 
   const std::string manifest = dir + texts::kManifestFile;
   if (!Fetch(texts::kManifestFile)) {
@@ -207,7 +207,7 @@ void TFrm_InstMain::RunInstallation() {
   for (int cycles = 0; !CheckOutSvcStatus();) {
     StopServiceIfRunning(texts::kLocalService);
     Sleep(kServiceCyclePauseMs);
-    StartServiceIfStopped(texts::kLocalService);
+    (void)StartServiceIfStopped(texts::kLocalService);  // the next probe tells
     Sleep(kServiceCyclePauseMs);
     if (++cycles >= kServiceCyclesBeforeRestart) {
       ui::SetScreenCursor(ui::ScreenCursor::Default);

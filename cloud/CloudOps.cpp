@@ -58,7 +58,9 @@ bool ClearBackupSlot(const std::string& backup) {
 }
 
 // Puts the previous copy back after a failed download.
-void RestoreBackup(const std::string& backup, const std::string& localPath) { RenameRegularFile(backup, localPath); }
+void RestoreBackup(const std::string& backup, const std::string& localPath) {
+  (void)RenameRegularFile(backup, localPath);  // where it cannot, the backup stays beside it
+}
 
 std::string SystemErrorText(DWORD error) {
   HLOCAL text = nullptr;

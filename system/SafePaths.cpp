@@ -272,7 +272,7 @@ WriteResult ReplaceFileContents(const std::string& path, const char* data, std::
   fresh.reset();
   if (!MoveFileExA(freshPath.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     const DWORD error = GetLastError();
-    DeleteRegularFile(freshPath);
+    (void)DeleteRegularFile(freshPath);  // the error to report is the move's
     SetLastError(error);
     return WriteResult::CannotCreate;
   }
