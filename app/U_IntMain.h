@@ -22,7 +22,7 @@ class TFrm_InstMain : public ui::Form {
   // The built-in skin images are there before the first control names one.
   struct SkinResources {
     SkinResources();
-  } skinResources_;
+  } skin_resources_;
 
  public:
   // The skinned frame and its title-bar controls, in their creation order: the form registers
