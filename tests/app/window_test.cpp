@@ -643,9 +643,8 @@ DWORD RunSecondInstance() {
   uidriver::ChildProcess second;
   if (!second.Start(InstallerPath())) return 99;
   DWORD code = 98;
-  const ULONGLONG deadline = GetTickCount64() + 5000;
   // The client window belongs to this thread: keep it answering while the installer calls it.
-  while (!second.WaitForExit(0, code) && GetTickCount64() < deadline) PumpFor(10);
+  (void)WaitUntil([&] { return second.WaitForExit(0, code); }, 5000);
   return code;
 }
 

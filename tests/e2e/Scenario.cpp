@@ -53,12 +53,7 @@ bool Installer::Start() {
 
 bool Installer::TickAgreement() {
   if (!uidriver::ClickAt(window_, kAgreementBox.x, kAgreementBox.y)) return false;
-  const ULONGLONG deadline = GetTickCount64() + 5000;
-  while (!InstallEnabled()) {
-    if (GetTickCount64() > deadline) return false;
-    Sleep(20);
-  }
-  return true;
+  return vlttest::WaitUntil([&] { return InstallEnabled(); }, 5000);
 }
 
 bool Installer::ClickInstall() {

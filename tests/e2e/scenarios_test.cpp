@@ -90,8 +90,7 @@ void ExpectInstalled(const std::string& inf, const std::vector<std::string>& ext
   EXPECT_NE(reports[0].find(std::string("GUID=") + guid), std::string::npos) << reports[0];
 
   // The batch file is started, not waited for.
-  const ULONGLONG deadline = GetTickCount64() + 10000;
-  while (!FileExists(std::string(kInstallDir) + "VltShellRestart.mark") && GetTickCount64() < deadline) Sleep(100);
+  (void)vlttest::WaitUntil([] { return FileExists(std::string(kInstallDir) + "VltShellRestart.mark"); }, 10000);
   EXPECT_TRUE(FileExists(std::string(kInstallDir) + "VltShellRestart.mark")) << "the shell-restart batch did not run";
 }
 
@@ -130,12 +129,8 @@ bool MoveNativeSystemProgramAway(const std::string& name) {
 }
 
 bool ClientStarted() {
-  const ULONGLONG deadline = GetTickCount64() + 10000;
-  while (GetTickCount64() < deadline) {
-    if (RegistryValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\VltDemo", "ClientStarted") == "1") return true;
-    Sleep(100);
-  }
-  return false;
+  return vlttest::WaitUntil(
+      [] { return RegistryValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\VltDemo", "ClientStarted") == "1"; }, 10000);
 }
 
 TEST(Scenario, InstallsOnWindows7x64AndStartsTheClient) {
@@ -204,8 +199,7 @@ TEST(Scenario, ClosingDuringTheDownloadsEndsTheRunWithNothingHalfWritten) {
   ASSERT_TRUE(installer.Start());
   ASSERT_TRUE(installer.TickAgreement());
   ASSERT_TRUE(installer.ClickInstall());
-  const ULONGLONG deadline = GetTickCount64() + 60000;
-  while (!installer.ProgressVisible() && GetTickCount64() < deadline) Sleep(10);
+  (void)vlttest::WaitUntil([&] { return installer.ProgressVisible(); }, 60000);
   ASSERT_TRUE(installer.ProgressVisible());
   // While the files come: untick and tick the box, click Install, close the window. The window
   // sees them all after the file it is busy with.
@@ -361,8 +355,7 @@ TEST(Scenario, AsksToRestartWhenTheLocalServiceNeverAnswers) {
   ASSERT_TRUE(installer.TickAgreement());
   ASSERT_TRUE(installer.ClickInstall());
   // The report is the last request before the polls begin.
-  const ULONGLONG deadline = GetTickCount64() + kBoxTimeoutMs;
-  while (Reports().empty() && GetTickCount64() < deadline) Sleep(50);
+  (void)vlttest::WaitUntil([] { return !Reports().empty(); }, kBoxTimeoutMs);
   const ULONGLONG polls_started = GetTickCount64();
   ASSERT_TRUE(installer.NextBox(box, kBoxTimeoutMs));
   const ULONGLONG polling = GetTickCount64() - polls_started;
