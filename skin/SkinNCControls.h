@@ -152,10 +152,11 @@ class TMlSkinNCLabel : public TMlSkinNCCtrlBase {
   TMlLightClass Light;
   TEllipsisPosition EllipsisPosition = epNone;
   bool CaptureMouse = true;
-  // Asks for the graphics library's own text renderer; there is none beside the system's text
-  // output yet, so the caption is drawn the same way either way.
-  bool RenderText = false;
   int MaxWidth = 0;  // 0: unlimited
+  // Settings that draw nothing in this program: RenderText asks for the graphics library's own
+  // text renderer, and there is none beside the system's text output, so the caption is drawn
+  // the same way either way.
+  bool RenderText = false;
 
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& caption);
