@@ -1,8 +1,6 @@
 // The choice of the native processor architecture.
 #include "system/NativeMachine.h"
 
-#include "system/Probes.h"
-
 namespace {
 // Image file machine values (IMAGE_FILE_MACHINE_*).
 constexpr std::uint16_t kMachineI386 = 0x014C;
