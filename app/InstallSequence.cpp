@@ -9,6 +9,7 @@
 #include "app/Texts.h"
 #include "app/U_IntMain.h"
 #include "cloud/CloudOps.h"
+#include "system/FileSystem.h"
 #include "system/Probes.h"
 #include "system/Registration.h"
 #include "system/SafePaths.h"
@@ -47,11 +48,6 @@ std::string ReadManifestValue(const std::string& manifestPath, const char* secti
   return buffer.data();
 }
 
-bool FileExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // A manifest key stays inside the Install directory, by its text and by the path Windows
 // makes of it, compared with the path Windows makes of the Install directory (which is "\VLTDRM\"
 // when the special folder could not be had).
@@ -71,9 +67,9 @@ int TFrm_InstMain::Ask(const std::string& text, unsigned flags) {
 
 void TFrm_InstMain::Warn(const std::string& text) { Ask(text, MB_ICONWARNING | MB_OK); }
 
-bool TFrm_InstMain::StopForClose() { return close_requested_; }
+bool TFrm_InstMain::CloseRequested() const { return close_requested_; }
 
-void TFrm_InstMain::FailureTail() {
+void TFrm_InstMain::LeaveInstallingState() {
   LbInf.SetVisible(false);
   ui::SetScreenCursor(ui::ScreenCursor::Default);
 }
@@ -99,7 +95,7 @@ bool TFrm_InstMain::DownloadSection(const std::string& section) {
     PrgBar.SetValue(PrgBar.Value() + 1);
     ui::ProcessMessages();
     // The user closed the window: the file just stored is whole, so this is the place to stop.
-    if (StopForClose()) return false;
+    if (CloseRequested()) return false;
   }
   Sleep(kSectionPauseMs);
   return true;
@@ -134,7 +130,7 @@ void TFrm_InstMain::RunInstallation() {
   BtInst.SetEnabled(false);
   const std::string& dir = install_directory_;
   // Its result shows at the first download, which fails unless the folder is ours.
-  MakeInstallFolder(dir);
+  (void)MakeInstallFolder(dir);
 
   const std::string manifest = dir + texts::kManifestFile;
   if (!Fetch(texts::kManifestFile)) {
@@ -153,7 +149,7 @@ void TFrm_InstMain::RunInstallation() {
   PrgBar.SetVisible(false);
   LbInf.SetVisible(true);
   ui::ProcessMessages();
-  if (StopForClose()) return;
+  if (CloseRequested()) return;
   ui::SetScreenCursor(ui::ScreenCursor::HourGlass);
 
   ClearPendingFileRenames();
@@ -166,18 +162,18 @@ void TFrm_InstMain::RunInstallation() {
   if (components.redirectionOff) RevertFsRedirection();
   if (!driver_installed) {
     Warn(texts::kDriverFailed);
-    FailureTail();
+    LeaveInstallingState();
     return;
   }
 
   if (!CreateAndStartService(texts::kLocalService, texts::kLocalService, dir + texts::kLocalServiceProgram)) {
     Warn(texts::kLocSvcInstallFailed);
-    FailureTail();
+    LeaveInstallingState();
     return;
   }
   if (!CreateAndStartService(texts::kSyncService, texts::kSyncService, dir + texts::kSyncServiceProgram)) {
     Warn(texts::kSyncSvcInstallFailed);
-    FailureTail();
+    LeaveInstallingState();
     return;
   }
 
@@ -189,7 +185,7 @@ void TFrm_InstMain::RunInstallation() {
     }
     if (!running) {
       Warn(std::string(texts::kStartFailedBefore) + service + texts::kStartFailedAfter);
-      FailureTail();
+      LeaveInstallingState();
       return;
     }
   }
@@ -211,7 +207,7 @@ void TFrm_InstMain::RunInstallation() {
   for (int cycles = 0; !CheckOutSvcStatus();) {
     StopServiceIfRunning(texts::kLocalService);
     Sleep(kServiceCyclePauseMs);
-    StartServiceIfStopped(texts::kLocalService);
+    (void)StartServiceIfStopped(texts::kLocalService);  // the next probe tells
     Sleep(kServiceCyclePauseMs);
     if (++cycles >= kServiceCyclesBeforeRestart) {
       ui::SetScreenCursor(ui::ScreenCursor::Default);
@@ -228,5 +224,5 @@ void TFrm_InstMain::RunInstallation() {
   }
   // The window closes as soon as the run has returned (BtInstClick).
   close_requested_ = true;
-  FailureTail();
+  LeaveInstallingState();
 }

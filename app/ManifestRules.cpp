@@ -1,3 +1,4 @@
+// The manifest rules: platform sections, driver package, redirection, shell extensions, version.
 #include "app/ManifestRules.h"
 
 #include <cstdlib>

@@ -31,7 +31,7 @@ PlatformComponents PlatformComponentsFor(const PlatformFlags& flags);
 
 // Takes the first section name off the front of the list ("Normal;x64;..." gives "Normal" and
 // leaves "x64;..."). False when the list is empty.
-bool TakeNextSection(std::string& sectionList, std::string& section);
+[[nodiscard]] bool TakeNextSection(std::string& sectionList, std::string& section);
 
 struct ProductVersion {
   int major = 1;

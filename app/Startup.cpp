@@ -1,16 +1,13 @@
+// Start-up: DLL search order, start folder, single-instance flag, the client brought forward.
 #include "app/Startup.h"
 
 #include "app/Texts.h"
+#include "system/DynamicFunctions.h"
 
 void RestrictDllSearchToSystemFolder() {
-  // SetDefaultDllDirectories is on Windows 7 only with its security update: look it up.
-  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  // SetDefaultDllDirectories is on Windows 7 only with its security update: looked up.
   constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
-  if (HMODULE kernel = GetModuleHandleA("kernel32.dll")) {
-    auto set_default = reinterpret_cast<SetDefaultDllDirectoriesFn>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
-    if (set_default) set_default(kSearchSystem32);
-  }
+  if (const auto setDefault = Dynamic().SetDefaultDllDirectories) setDefault(kSearchSystem32);
   // Takes the current folder out of the search order where the call above is missing.
   SetDllDirectoryA("");
 }

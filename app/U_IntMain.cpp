@@ -1,3 +1,4 @@
+// The installer window: its skinned frame and controls, their settings, FormCreate, handlers.
 #include "app/U_IntMain.h"
 
 #include <windows.h>
@@ -67,8 +68,6 @@ TFrm_InstMain::TFrm_InstMain()
   LayOutControls();
   FormCreate();
 }
-
-TFrm_InstMain::~TFrm_InstMain() { install_directory_.clear(); }
 
 void TFrm_InstMain::SkinFrame() {
   MlSkinForm1.FlatFrame = true;

@@ -14,7 +14,6 @@
 class TFrm_InstMain : public ui::Form {
  public:
   TFrm_InstMain();
-  ~TFrm_InstMain() override;
 
   // The all-users application data folder followed by "\VLTDRM\"; set once by FormCreate.
   const std::string& InstallDirectory() const { return install_directory_; }
@@ -23,7 +22,7 @@ class TFrm_InstMain : public ui::Form {
   // The built-in skin images are there before the first control names one.
   struct SkinResources {
     SkinResources();
-  } skinResources_;
+  } skin_resources_;
 
  public:
   // The skinned frame and its title-bar controls, in their creation order: the form registers
@@ -73,10 +72,12 @@ class TFrm_InstMain : public ui::Form {
   bool Fetch(const std::string& name);
   // The product is installed and its three services run (stopped ones are started).
   bool CheckInstalled();
-  // Ends a run at a point where nothing is half written: true when the user asked to close.
-  bool StopForClose();
-  // The end of every run that got past the downloads: label hidden, default cursor.
-  void FailureTail();
+  // Whether the user asked to close the window during the run; the run asks at the points where
+  // nothing is half written and ends there.
+  bool CloseRequested() const;
+  // The installing label hidden and the default cursor back: the end of every run that got past
+  // the downloads, whether it failed or succeeded.
+  void LeaveInstallingState();
   int Ask(const std::string& text, unsigned flags);
   void Warn(const std::string& text);
 

@@ -1,3 +1,4 @@
+// The growable byte block the transport receives into.
 #include "cloud/ByteBuffer.h"
 
 #include <cstdlib>

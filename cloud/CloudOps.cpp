@@ -1,8 +1,8 @@
+// The installer's exchanges with the services: downloads, installation report, local-service probe.
 #include "cloud/CloudOps.h"
 
 #include <windows.h>
 
-#include <cstdio>
 #include <exception>
 
 #include "base/Errors.h"
@@ -10,6 +10,8 @@
 #include "cloud/CloudTexts.h"
 #include "cloud/HttpClient.h"
 #include "cloud/RequestMessage.h"
+#include "system/FileSystem.h"
+#include "system/FormatText.h"
 #include "system/Handles.h"
 #include "system/Probes.h"
 #include "system/SafePaths.h"
@@ -58,7 +60,9 @@ bool ClearBackupSlot(const std::string& backup) {
 }
 
 // Puts the previous copy back after a failed download.
-void RestoreBackup(const std::string& backup, const std::string& localPath) { RenameRegularFile(backup, localPath); }
+void RestoreBackup(const std::string& backup, const std::string& localPath) {
+  (void)RenameRegularFile(backup, localPath);  // where it cannot, the backup stays beside it
+}
 
 std::string SystemErrorText(DWORD error) {
   HLOCAL text = nullptr;
@@ -72,25 +76,6 @@ std::string SystemErrorText(DWORD error) {
   return result;
 }
 
-std::string FormatText(const char* format, const std::string& first, const std::string& second = {}) {
-  const int length = std::snprintf(nullptr, 0, format, first.c_str(), second.c_str());
-  std::string text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
-  std::snprintf(text.data(), text.size(), format, first.c_str(), second.c_str());
-  text.pop_back();
-  return text;
-}
-
-// Creates folder and every missing parent; a failure shows up when the file is created.
-void CreateFolderTree(const std::string& folder) {
-  for (std::size_t i = 0; i < folder.size(); ++i) {
-    if (folder[i] != '\\' && folder[i] != '/') continue;
-    const std::string part = folder.substr(0, i);
-    if (part.empty() || part.back() == ':' || part == "\\") continue;
-    ::CreateDirectoryA(part.c_str(), nullptr);
-  }
-  ::CreateDirectoryA(folder.c_str(), nullptr);
-}
-
 // Stores bytes at path through a fresh file moved over it, so a link at path is replaced, never
 // written through. Throws VltError; nothing damaged is left at path.
 void WriteWholeFile(const std::string& path, const ByteBuffer& bytes) {
@@ -99,10 +84,10 @@ void WriteWholeFile(const std::string& path, const ByteBuffer& bytes) {
       return;
     case WriteResult::CannotCreate: {
       const DWORD error = ::GetLastError();
-      throw VltError(FormatText(kCannotCreateFileText, path, SystemErrorText(error)));
+      throw VltError(FormatText(kCannotCreateFileText, path.c_str(), SystemErrorText(error).c_str()));
     }
     case WriteResult::CannotWrite:
-      throw VltError(FormatText(kUnableToWriteText, path));
+      throw VltError(FormatText(kUnableToWriteText, path.c_str()));
   }
 }
 }  // namespace
@@ -161,7 +146,7 @@ void UpdateInstInfo(const std::string& installDir, const std::string& baseUrl) {
   HeldFolders folder;
   if (!folder.Hold(installDir, configPath) || !UnshareFileName(configPath) ||
       !::WritePrivateProfileStringA("Info", "GUID", guid.c_str(), configPath.c_str())) {
-    throw VltError(FormatText(kUnableToWriteText, configPath));
+    throw VltError(FormatText(kUnableToWriteText, configPath.c_str()));
   }
   const std::string url =
       baseUrl + ScrambledRequest(BuildRequestLines(

@@ -22,4 +22,4 @@ bool DownloadFile(const std::string& localPath, const std::string& fileName,
 void UpdateInstInfo(const std::string& installDir, const std::string& baseUrl = kCloudBaseUrl);
 
 // True exactly when the local service answers "OK".
-bool CheckOutSvcStatus(const std::string& baseUrl = kLocalServiceUrl);
+[[nodiscard]] bool CheckOutSvcStatus(const std::string& baseUrl = kLocalServiceUrl);

@@ -1,3 +1,4 @@
+// MD5 (RFC 1321) for sealing request messages.
 #include "cloud/Md5.h"
 
 #include <cstring>

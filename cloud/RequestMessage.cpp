@@ -1,3 +1,4 @@
+// Request messages: their lines, the MD5 seal and the scrambling.
 #include "cloud/RequestMessage.h"
 
 #include <random>

@@ -1,3 +1,4 @@
+// Splitting a plain http URL into the parts the transport uses.
 #include "cloud/Url.h"
 
 #include "cloud/HttpErrors.h"

@@ -1,3 +1,4 @@
+// The 32-bit image: size, pixels, drawing modes, copies and stretches.
 #include "gfx/Bitmap32.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// TBitmap32 and GDI: copies to a DC, a DC over a bitmap, text drawn into an image.
 #include "gfx/BitmapGdi_win32.h"
 
 #include <algorithm>

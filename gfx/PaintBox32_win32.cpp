@@ -1,3 +1,4 @@
+// The buffered paint box: a control that paints from its own 32-bit image.
 #include "gfx/PaintBox32_win32.h"
 
 #include "gfx/BitmapGdi_win32.h"

@@ -1,3 +1,4 @@
+// Anti-aliased polygon filling and stroking, rounded rectangles among them.
 #include "gfx/Polygon.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The toolkit's timer on the framework's shared timer window.
 #include "skin/SimpleTimer.h"
 
 TSimpleTimer::TSimpleTimer() {

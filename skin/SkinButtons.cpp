@@ -1,8 +1,10 @@
+// Skinned push buttons, the image check box and the link.
 #include "skin/SkinButtons.h"
 
 #include "gfx/BitmapGdi_win32.h"
 #include "gfx/Polygon.h"
 #include "ui/Form.h"
+#include "ui/Gdi.h"
 
 namespace {
 constexpr int kButtonWidth = 75, kButtonHeight = 25;
@@ -128,12 +130,11 @@ void TMlSkinCustomButton::MouseEnter() {
 void TMlSkinCustomButton::MouseLeave() {
   TMlSkinCustomControl::MouseLeave();
   if (IgnoreMouse) return;
-  pressing_ = hot_ = dropHot_ = dropPressed_ = false;
+  pressing_ = hot_ = false;
   Invalidate();
 }
 
 void TMlSkinCustomButton::PopUpMenu() {
-  dropPressed_ = true;
   Invalidate();
   Update();
   POINT at{Left() + DropdownMenuOffset.X(), Top() + Height() + DropdownMenuOffset.Y()};
@@ -141,7 +142,6 @@ void TMlSkinCustomButton::PopUpMenu() {
   ReleaseMouse();
   TrackPopupMenu(dropdownMenu_, TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, 0, Handle(), nullptr);
   menuJustClosed_ = true;
-  dropPressed_ = false;
   SetDown(false);
 }
 
@@ -251,9 +251,8 @@ COLORREF TMlSkinCustomColorButton::StateColor() {
 void TMlSkinCustomColorButton::HandleCreated() {
   TMlSkinCustomButton::HandleCreated();
   if (roundFrame_ && !smoothRound_) {
-    // The window owns the region from here on.
-    HRGN region = CreateRoundRectRgn(0, 0, Width() + 1, Height() + 1, roundSize_, roundSize_);
-    if (region && !SetWindowRgn(Handle(), region, TRUE)) DeleteObject(region);
+    (void)ui::SetWindowRegion(Handle(),
+                              ui::UniqueHrgn(CreateRoundRectRgn(0, 0, Width() + 1, Height() + 1, roundSize_, roundSize_)));
   }
 }
 

@@ -104,7 +104,7 @@ class TMlSkinCustomButton : public TMlSkinCustomControl {
   bool hot_ = false;
   bool pressing_ = false;
   ULONGLONG lastClick_ = 0;
-  bool dropHot_ = false, dropPressed_ = false, menuJustClosed_ = false;
+  bool menuJustClosed_ = false;
   TSimpleTimer delayTimer_, repeatTimer_;
 };
 

@@ -1,3 +1,4 @@
+// The skinned control base: its image, rebuilt from what lies behind it after an invalidation.
 #include "skin/SkinControl.h"
 
 #include <algorithm>
@@ -78,7 +79,7 @@ void TMlSkinCustomControl::PaintParentLook(TBitmap32& buffer) {
                   Top() + Height() + backgroundOffsetY_};
   if (!rect.Empty()) {
     if (TMlSkinForm* skin = SkinFormOf(parent)) {
-      // The picture style is not built; the colour style's cache serves every skinned form.
+      // The colour style's cache serves every skinned form (the picture style paints as it).
       const TBitmap32& cache = skin->BackgroundCache();
       if (static_cast<ui::Form*>(parent)->GetBorderStyle() != ui::BorderStyle::None) {
         rect.Left += skin->FramWidth;

@@ -7,6 +7,7 @@
 
 #include "gfx/Bitmap32.h"
 #include "gfx/PaintBox32_win32.h"
+#include "skin/SkinForm.h"
 
 class TMlSkinCustomControl;
 
@@ -15,10 +16,13 @@ using TMlBackgroundChangedEvent = std::function<void(TMlSkinCustomControl* sende
 using TMlCustomDrawEvent = std::function<void(TMlSkinCustomControl* sender, TBitmap32& canvas)>;
 using TCustomPaintEvent = std::function<void(TMlSkinCustomControl* sender, TBitmap32& image)>;
 
-class TMlSkinCustomControl : public TPaintBox32 {
+class TMlSkinCustomControl : public TPaintBox32, public TMlBackgroundFollower {
  public:
   explicit TMlSkinCustomControl(ui::Control* parent);
   ~TMlSkinCustomControl() override;
+
+  // A full refresh of the form: the image is rebuilt on the next paint.
+  void BackgroundMayHaveChanged() override { Invalidate(); }
 
   bool Transparent() const { return transparent_; }
   void SetTransparent(bool transparent);

@@ -1,3 +1,4 @@
+// The skinned frame: non-client area, region, background, invisible start, title-bar controls.
 #include "skin/SkinForm.h"
 
 #include <windowsx.h>
@@ -5,9 +6,7 @@
 #include <algorithm>
 
 #include "gfx/BitmapGdi_win32.h"
-#include "skin/SkinControl.h"
 #include "skin/SkinMessages.h"
-#include "skin/SkinNCControls.h"
 #include "ui/Application.h"
 
 namespace {
@@ -87,9 +86,41 @@ TMlSkinForm* SkinFormOf(const ui::Control* form) {
   return nullptr;
 }
 
-std::vector<TMlSkinCustomControl*>& SkinControls() {
-  static std::vector<TMlSkinCustomControl*> controls;
+std::vector<TMlBackgroundFollower*>& SkinControls() {
+  static std::vector<TMlBackgroundFollower*> controls;
   return controls;
+}
+
+// ---------------------------------------------------------------------------------------------
+namespace {
+std::vector<const TMlTitleBarControl*>& LiveTitleBarControls() {
+  static std::vector<const TMlTitleBarControl*> live;
+  return live;
+}
+}  // namespace
+
+TMlTitleBarControl::TMlTitleBarControl(ui::Form& owner) : owner_(owner) {
+  static unsigned long long created = 0;
+  creationIndex_ = ++created;
+  LiveTitleBarControls().push_back(this);
+}
+
+TMlTitleBarControl::~TMlTitleBarControl() { LeaveForm(); }
+
+void TMlTitleBarControl::LeaveForm() {
+  auto& live = LiveTitleBarControls();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  if (skin_ && owner_.HandleAllocated()) {
+    SendMessageA(owner_.Handle(), kMsgRemoveNCControl, reinterpret_cast<WPARAM>(this), 0);
+  } else if (skin_) {
+    skin_->RemoveNCControl(this);  // the window is gone, the skin component is not
+  }
+  skin_ = nullptr;
+}
+
+bool TMlTitleBarControl::Alive(const TMlTitleBarControl* control) {
+  const auto& live = LiveTitleBarControls();
+  return std::find(live.begin(), live.end(), control) != live.end();
 }
 
 TMlSkinForm::TMlSkinForm(ui::Form& owner) : TMlHookWindowProc(owner), MainMenu(&owner) {
@@ -110,10 +141,7 @@ TMlSkinForm::TMlSkinForm(ui::Form& owner) : TMlHookWindowProc(owner), MainMenu(&
 }
 
 TMlSkinForm::~TMlSkinForm() {
-  for (TMlSkinNCCtrlBase* c : ncControls_) {
-    c->skin_ = nullptr;
-    c->registered_ = false;
-  }
+  for (TMlTitleBarControl* c : ncControls_) c->skin_ = nullptr;
   auto& forms = SkinForms();
   forms.erase(std::remove_if(forms.begin(), forms.end(), [this](auto& p) { return p.second == this; }),
               forms.end());
@@ -135,7 +163,6 @@ const TBitmap32& TMlSkinForm::BackgroundCache() {
 }
 
 void TMlSkinForm::BuildColorCaches() {
-  // The picture style is not built: a form set to it paints in its colours.
   titleColor_ = Color32FromColorRef(TitlerColor);
   bodyColor_ = Color32FromColorRef(Color);
   HWND h = Window();
@@ -186,20 +213,18 @@ void TMlSkinForm::UpdateRegionAndStyle() {
   RECT r;
   GetWindowRect(h, &r);
   const int w = r.right - r.left, hgt = r.bottom - r.top;
-  HRGN region;
+  ui::UniqueHrgn region;
   if (!RoundWindow || IsZoomed(h)) {
-    region = CreateRectRgn(0, 0, w + 1, hgt + 1);
+    region.reset(CreateRectRgn(0, 0, w + 1, hgt + 1));
   } else {
-    region = CreateRoundRectRgn(0, 0, w + 1, hgt + 1, 4, 4);
+    region.reset(CreateRoundRectRgn(0, 0, w + 1, hgt + 1, 4, 4));
     if (FramWidth <= 1 && !FlatFrame) {
       // A thin framed window keeps square bottom corners.
-      HRGN bottom = CreateRectRgn(0, hgt - 10, w + 1, hgt + 1);
-      CombineRgn(region, region, bottom, RGN_OR);
-      DeleteObject(bottom);
+      const ui::UniqueHrgn bottom(CreateRectRgn(0, hgt - 10, w + 1, hgt + 1));
+      CombineRgn(region.get(), region.get(), bottom.get(), RGN_OR);
     }
   }
-  // From here on the window owns the region.
-  if (region && !SetWindowRgn(h, region, TRUE)) DeleteObject(region);
+  (void)ui::SetWindowRegion(h, std::move(region));  // a refused region leaves the window as it was
 
   const LONG style = GetWindowLongA(h, GWL_STYLE);
   if (style & (WS_BORDER | WS_DLGFRAME)) SetWindowLongA(h, GWL_STYLE, style & ~(WS_BORDER | WS_DLGFRAME));
@@ -280,8 +305,7 @@ void TMlSkinForm::PaintFrame() {
   GetWindowRect(h, &r);
   const int w = r.right - r.left, hgt = r.bottom - r.top;
   EnsureCaches();
-  HDC dc = GetWindowDC(h);
-  if (dc) {
+  if (const ui::WindowDc windowDc(h, ui::DcArea::WholeWindow); HDC dc = windowDc.get()) {
     TBitmap32 piece;  // one temporary image serves every piece
     if (TitleHeight > 0 && piece.SetSize(w, TitleHeight)) {
       if (ActiveGradient && !gradient_.Empty()) {
@@ -291,8 +315,8 @@ void TMlSkinForm::PaintFrame() {
         piece.Clear(titleColor_);
       }
       // A control may drop itself from the list while it paints; walk a copy.
-      const std::vector<TMlSkinNCCtrlBase*> controls = ncControls_;
-      for (TMlSkinNCCtrlBase* c : controls) {
+      const std::vector<TMlTitleBarControl*> controls = ncControls_;
+      for (TMlTitleBarControl* c : controls) {
         if (c->Visible()) c->Paint(piece);
       }
       if (!KeepTitlerColor) DrawFrameLines(piece, kTop);
@@ -314,7 +338,6 @@ void TMlSkinForm::PaintFrame() {
         CopyBitmapToDC(piece, dc, 0, hgt - fw);
       }
     }
-    ReleaseDC(h, dc);
   }
   painting_ = false;
 }
@@ -329,9 +352,8 @@ void TMlSkinForm::RepaintFrame() {
 void TMlSkinForm::FullRefresh() {
   RepaintFrame();
   if (HWND h = Window()) InvalidateRect(h, nullptr, TRUE);
-  // Publishing the colours to shared skin settings needs those settings, which are not built.
   if (Changed) Changed(this);
-  for (TMlSkinCustomControl* control : SkinControls()) control->Invalidate();
+  for (TMlBackgroundFollower* control : SkinControls()) control->BackgroundMayHaveChanged();
 }
 
 void TMlSkinForm::PaintClientBackground(ui::Message& m) {
@@ -386,9 +408,9 @@ int TMlSkinForm::HitTest(int x, int y) {
 
 void TMlSkinForm::HoverTest(LPARAM screen_point) {
   const POINT p = WindowRelative(screen_point);
-  const std::vector<TMlSkinNCCtrlBase*> controls = ncControls_;
-  for (TMlSkinNCCtrlBase* c : controls) {
-    if (TMlSkinNCCtrlBase::Alive(c)) c->NCMouseMove(p);
+  const std::vector<TMlTitleBarControl*> controls = ncControls_;
+  for (TMlTitleBarControl* c : controls) {
+    if (TMlTitleBarControl::Alive(c)) c->NCMouseMove(p);
   }
 }
 
@@ -401,9 +423,9 @@ bool TMlSkinForm::DispatchButton(bool down) {
   MSG msg;
   while (PeekMessageA(&msg, h, kMsgRegisterNCControl, kMsgRemoveNCControl, PM_REMOVE)) DispatchMessageA(&msg);
   for (std::size_t i = 0; i < ncControls_.size(); ++i) {
-    TMlSkinNCCtrlBase* c = ncControls_[i];
+    TMlTitleBarControl* c = ncControls_[i];
     if (!c->Visible() || !c->Hot()) continue;
-    if (auto* image = dynamic_cast<TMlSkinNCImage*>(c); image && !image->CaptureMouse) continue;
+    if (!c->TakesPresses()) continue;
     if (down) c->LButtonDown(); else c->LButtonUp();
     // A press in the title band is not meant for the control that had the keyboard.
     Owner().ClearActiveControl();
@@ -413,7 +435,7 @@ bool TMlSkinForm::DispatchButton(bool down) {
 }
 
 void TMlSkinForm::DoubleClick(LPARAM screen_point) {
-  for (TMlSkinNCCtrlBase* c : ncControls_) {
+  for (TMlTitleBarControl* c : ncControls_) {
     if (c->Visible() && c->Hot()) return;
   }
   HWND h = Window();
@@ -510,24 +532,23 @@ void TMlSkinForm::ShowSequence(ui::Message& m) {
   }
 }
 
-void TMlSkinForm::RegisterNCControl(TMlSkinNCCtrlBase* control) {
+void TMlSkinForm::RegisterNCControl(TMlTitleBarControl* control) {
   // The message may have waited in the queue longer than its sender lived.
-  if (!TMlSkinNCCtrlBase::Alive(control) || &control->Owner() != &Owner()) return;
+  if (!TMlTitleBarControl::Alive(control) || &control->Owner() != &Owner()) return;
   if (std::find(ncControls_.begin(), ncControls_.end(), control) == ncControls_.end()) {
     // Controls made before the form's window existed register on their polls, in whatever order
     // those tick; the list keeps the order of creation, which decides painting and presses.
     const auto at = std::upper_bound(ncControls_.begin(), ncControls_.end(), control,
-                                     [](const TMlSkinNCCtrlBase* a, const TMlSkinNCCtrlBase* b) {
+                                     [](const TMlTitleBarControl* a, const TMlTitleBarControl* b) {
                                        return a->creationIndex_ < b->creationIndex_;
                                      });
     ncControls_.insert(at, control);
   }
   control->skin_ = this;
-  control->registered_ = true;
   RepaintFrame();
 }
 
-void TMlSkinForm::RemoveNCControl(TMlSkinNCCtrlBase* control) {
+void TMlSkinForm::RemoveNCControl(TMlTitleBarControl* control) {
   ncControls_.erase(std::remove(ncControls_.begin(), ncControls_.end(), control), ncControls_.end());
 }
 
@@ -667,7 +688,7 @@ void TMlSkinForm::WndProc(ui::Message& m) {
           return;
         case kTimerMenu:
         case kTimerPictureBorder:
-          // Menu bar and picture border are not built; nothing starts these.
+          // Nothing starts these (settings that draw nothing, SkinForm.h).
           KillTimer(h, m.WParam);
           return;
         default:
@@ -682,14 +703,13 @@ void TMlSkinForm::WndProc(ui::Message& m) {
       FullRefresh();
       return;
     case kMsgReloadSkinSettings:
-      // Shared skin settings are not built: with none set there is nothing to reload.
       if (SkinRes) FullRefresh();
       return;
     case kMsgRegisterNCControl:
-      RegisterNCControl(reinterpret_cast<TMlSkinNCCtrlBase*>(m.WParam));
+      RegisterNCControl(reinterpret_cast<TMlTitleBarControl*>(m.WParam));
       return;
     case kMsgRemoveNCControl:
-      RemoveNCControl(reinterpret_cast<TMlSkinNCCtrlBase*>(m.WParam));
+      RemoveNCControl(reinterpret_cast<TMlTitleBarControl*>(m.WParam));
       return;
     case WM_SHOWWINDOW:
       if (m.WParam) {

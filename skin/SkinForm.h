@@ -17,9 +17,64 @@
 #include "ui/Form.h"
 #include "ui/Gdi.h"
 
-class TMlSkinNCCtrlBase;
-class TMlSkinCustomControl;
 class TMlSkinForm;
+
+// What a skinned form needs from a control in its title band (SkinNCControls makes them). The
+// form keeps the controls that have registered in their order of creation, paints them into its
+// band in that order and feeds them the title-bar mouse messages. A registration arrives as a
+// posted message that may outlive its sender, so the form takes only controls still alive.
+class TMlTitleBarControl {
+ public:
+  TMlTitleBarControl(const TMlTitleBarControl&) = delete;
+  TMlTitleBarControl& operator=(const TMlTitleBarControl&) = delete;
+
+  ui::Form& Owner() const { return owner_; }
+  // Whether the form has taken the control into its band.
+  bool Registered() const { return skin_ != nullptr; }
+  // Whether a title-bar control lives at that address (messages about one may outlive it).
+  static bool Alive(const TMlTitleBarControl* control);
+
+  virtual bool Visible() const = 0;
+  // Whether the mouse is over the control.
+  virtual bool Hot() const = 0;
+  // False when a press on the control is left to the form (a window drag of its own).
+  virtual bool TakesPresses() const { return true; }
+  // Paints the control onto the title image (window coordinates).
+  virtual void Paint(TBitmap32& title) = 0;
+  // A title-bar mouse move at a point relative to the window.
+  virtual void NCMouseMove(POINT point) = 0;
+  virtual void LButtonDown() = 0;
+  virtual void LButtonUp() = 0;
+
+ protected:
+  explicit TMlTitleBarControl(ui::Form& owner);
+  virtual ~TMlTitleBarControl();
+  // The form whose band holds the control, or null.
+  TMlSkinForm* Skin() const { return skin_; }
+  // Takes the control out of its form's list at once (a sent, not posted, message while the
+  // window exists): a queued removal would leave the form a dead control to paint. The
+  // destructor of the concrete control calls it first.
+  void LeaveForm();
+
+ private:
+  friend class TMlSkinForm;  // takes the control in (skin_) and lets it go
+
+  ui::Form& owner_;
+  TMlSkinForm* skin_ = nullptr;
+  // Place in the order of creation, which the form keeps its list in whenever a registration
+  // message arrives.
+  unsigned long long creationIndex_;
+};
+
+// What a skinned form needs from the skinned controls made at run time (SkinControl makes
+// them): a full refresh has each one rebuild its image, which starts with what lies behind it.
+class TMlBackgroundFollower {
+ public:
+  virtual void BackgroundMayHaveChanged() = 0;
+
+ protected:
+  ~TMlBackgroundFollower() = default;
+};
 
 // Puts its own message handler in front of a form's window procedure for its lifetime. Default
 // processing passes a message on to the procedure that was there before.
@@ -92,9 +147,8 @@ class TNCCtrlPos {
   int locks_ = 0;
 };
 
-// The menu bar a skinned form could draw in its title band. Kept for its settings; drawing a
-// menu there is not part of this toolkit yet, and a form without a menu (the installer's) draws
-// nothing of it.
+// The settings of the menu bar a skinned form could draw in its title band (see "Settings that
+// draw nothing" in TMlSkinForm).
 struct TMlSkinMainMenu {
   explicit TMlSkinMainMenu(ui::Form* owner) : Pos(owner) {}
   ui::Font Font;
@@ -106,7 +160,7 @@ struct TMlSkinMainMenu {
 };
 
 // Shared skin settings several forms could take their colours from, and the layered picture
-// border window. Neither is part of this toolkit yet: a form refers to none.
+// border window (see "Settings that draw nothing" in TMlSkinForm).
 class TMlSkinRes;
 class TMlImageBorder;
 
@@ -127,25 +181,34 @@ class TMlSkinForm : public TMlHookWindowProc {
   bool RoundWindow = true;
   int FramWidth = 2;  // also the live frame width: 0 while maximised
   COLORREF FrameColor = 0;
-  TMlFillStyle FillStyle = mfsBlur;   // picture style only (not built)
   int HitTestWidth = 5;
   bool EraseBackGround = false;
   int GradientHeight = 168;
-  std::string CustomPicture;          // picture style only (not built)
-  TMlSkinStyle Style = ssColor;       // ssPicture is not built: it paints as ssColor
   bool ActiveGradient = true;
-  TMlSkinRes* SkinRes = nullptr;      // not built; reloading (3029) does nothing without it
   TNotifyEvent Changed;
-  TMlImageBorder* ImageBorder = nullptr;  // not built
-  TMlSkinMainMenu MainMenu;
   bool DoubleFrame = true;
   bool KeepTitlerColor = false;
   bool KeepFrameColor = false;
 
+  // Settings that draw nothing in this program. The picture style (Style ssPicture, FillStyle,
+  // CustomPicture) paints as the colour style; shared skin settings (SkinRes) are not made, so
+  // a reload (kMsgReloadSkinSettings) does nothing and a full refresh publishes the colours to
+  // nobody; the layered picture border (ImageBorder) and the menu bar (MainMenu, its timer
+  // kTimerMenu) are never shown.
+  TMlSkinStyle Style = ssColor;
+  TMlFillStyle FillStyle = mfsBlur;
+  std::string CustomPicture;
+  TMlSkinRes* SkinRes = nullptr;
+  TMlImageBorder* ImageBorder = nullptr;
+  TMlSkinMainMenu MainMenu;
+
   // The client background cache (form size + 10 each way), built on demand.
   const TBitmap32& BackgroundCache();
   // The registered title-bar controls, in their order of creation.
-  const std::vector<TMlSkinNCCtrlBase*>& NCControls() const { return ncControls_; }
+  const std::vector<TMlTitleBarControl*>& NCControls() const { return ncControls_; }
+  // Drops a title-bar control from the list (what kMsgRemoveNCControl does; a control whose
+  // form's window is gone calls it directly).
+  void RemoveNCControl(TMlTitleBarControl* control);
 
   // Hit test of a point relative to the window's top-left corner.
   int HitTest(int x, int y);
@@ -186,14 +249,13 @@ class TMlSkinForm : public TMlHookWindowProc {
   // form), the alpha follows the state the window is left in: transparent while minimised, the
   // saved alpha again once it is shown and not minimised.
   void FollowWindowState();
-  void RegisterNCControl(TMlSkinNCCtrlBase* control);
-  void RemoveNCControl(TMlSkinNCCtrlBase* control);
+  void RegisterNCControl(TMlTitleBarControl* control);
 
   TColor32 titleColor_ = 0, bodyColor_ = 0;  // effective colours
   TBitmap32 gradient_;
   TBitmap32 background_;
   bool cachesBuilt_ = false;
-  std::vector<TMlSkinNCCtrlBase*> ncControls_;
+  std::vector<TMlTitleBarControl*> ncControls_;
   bool regionDirty_ = true;
   bool lastHitWasBorder_ = false;
   bool painting_ = false;
@@ -208,11 +270,9 @@ class TMlSkinForm : public TMlHookWindowProc {
   int savedFrameWidth_ = -1;
   HCURSOR heldCursor_ = nullptr;
   ui::UniqueHbrush backgroundBrush_;
-
-  friend class TMlSkinNCCtrlBase;
 };
 
 // The skin component of a form, or null (the process-wide list of skinned forms).
 TMlSkinForm* SkinFormOf(const ui::Control* form);
 // Every skinned control made at run time, for a full refresh.
-std::vector<TMlSkinCustomControl*>& SkinControls();
+std::vector<TMlBackgroundFollower*>& SkinControls();

@@ -1,3 +1,4 @@
+// The glow behind skinned text and the text measure the skinned controls share.
 #include "skin/SkinLight.h"
 
 #include <algorithm>

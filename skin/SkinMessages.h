@@ -17,8 +17,8 @@ constexpr UINT kMsgRemoveNCControl = 3031;
 // Timers on a skinned form's window.
 constexpr UINT_PTR kTimerFrameRepaint = 3332;  // frame repaint after a size change
 constexpr UINT_PTR kTimerShow = 3333;          // end of the invisible start
-constexpr UINT_PTR kTimerMenu = 3334;          // menu bar (not built)
-constexpr UINT_PTR kTimerPictureBorder = 3335; // layered picture border (not built)
+constexpr UINT_PTR kTimerMenu = 3334;          // menu bar (draws nothing here)
+constexpr UINT_PTR kTimerPictureBorder = 3335; // layered picture border (draws nothing here)
 constexpr UINT kFrameRepaintDelayMs = 50;
 constexpr UINT kShowDelayMs = 30;
 

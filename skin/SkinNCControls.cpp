@@ -1,3 +1,4 @@
+// Title-bar controls: registration with the form, hot state, hints, buttons, label and image.
 #include "skin/SkinNCControls.h"
 
 #include <algorithm>
@@ -11,18 +12,10 @@
 namespace {
 constexpr UINT kPollIntervalMs = 100;
 constexpr WPARAM kScDragMove = 0xF012;  // SC_MOVE with the caption hit code
-
-std::vector<const TMlSkinNCCtrlBase*>& LiveControls() {
-  static std::vector<const TMlSkinNCCtrlBase*> live;
-  return live;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-TMlSkinNCCtrlBase::TMlSkinNCCtrlBase(ui::Form& owner) : Pos(&owner), owner_(owner) {
-  static unsigned long long created = 0;
-  creationIndex_ = ++created;
-  LiveControls().push_back(this);
+TMlSkinNCCtrlBase::TMlSkinNCCtrlBase(ui::Form& owner) : TMlTitleBarControl(owner), Pos(&owner) {
   Pos.OnChange = [this] {
     savedX_ = Pos.XValue();
     savedY_ = Pos.YValue();
@@ -34,26 +27,12 @@ TMlSkinNCCtrlBase::TMlSkinNCCtrlBase(ui::Form& owner) : Pos(&owner), owner_(owne
   PostRegistration();
 }
 
-TMlSkinNCCtrlBase::~TMlSkinNCCtrlBase() {
-  auto& live = LiveControls();
-  live.erase(std::remove(live.begin(), live.end(), this), live.end());
-  // The form drops the control before it is gone: a queued removal would leave the form a
-  // pointer to a dead control to paint until the message arrived.
-  if (skin_ && owner_.HandleAllocated()) {
-    SendMessageA(owner_.Handle(), kMsgRemoveNCControl, reinterpret_cast<WPARAM>(this), 0);
-  } else if (skin_) {
-    skin_->RemoveNCControl(this);  // the window is gone, the skin component is not
-  }
-}
-
-bool TMlSkinNCCtrlBase::Alive(const TMlSkinNCCtrlBase* control) {
-  const auto& live = LiveControls();
-  return std::find(live.begin(), live.end(), control) != live.end();
-}
+TMlSkinNCCtrlBase::~TMlSkinNCCtrlBase() { LeaveForm(); }
 
 void TMlSkinNCCtrlBase::PostRegistration() {
-  if (owner_.HandleAllocated()) {
-    PostMessageA(owner_.Handle(), kMsgRegisterNCControl, reinterpret_cast<WPARAM>(this), 0);
+  if (Owner().HandleAllocated()) {
+    PostMessageA(Owner().Handle(), kMsgRegisterNCControl,
+                 reinterpret_cast<WPARAM>(static_cast<TMlTitleBarControl*>(this)), 0);
   }
 }
 
@@ -66,21 +45,21 @@ void TMlSkinNCCtrlBase::SetVisible(bool visible) {
 }
 
 void TMlSkinNCCtrlBase::RepaintFrame() {
-  if (skin_ && owner_.HandleAllocated()) SendMessageA(owner_.Handle(), kMsgRepaintFrame, 0, 0);
+  if (Skin() && Owner().HandleAllocated()) SendMessageA(Owner().Handle(), kMsgRepaintFrame, 0, 0);
 }
 
 bool TMlSkinNCCtrlBase::FormMaximized() const {
-  return owner_.HandleAllocated() && IsZoomed(owner_.Handle());
+  return Owner().HandleAllocated() && IsZoomed(Owner().Handle());
 }
 
 void TMlSkinNCCtrlBase::TimerPoll() {
-  if (!registered_) PostRegistration();
+  if (!Registered()) PostRegistration();
   if (!hot_) return;
   POINT cursor;
   // A cursor that cannot be read (a locked desktop) counts as staying where it was.
   if (!GetCursorPos(&cursor)) return;
   HWND under = WindowFromPoint(cursor);
-  if (under != (owner_.HandleAllocated() ? owner_.Handle() : nullptr)) {
+  if (under != (Owner().HandleAllocated() ? Owner().Handle() : nullptr)) {
     hot_ = false;
     MouseLeave();
   }
@@ -133,7 +112,7 @@ void TMlSkinNCCtrlBase::Paint(TBitmap32&) {
 
 void TMlSkinNCCtrlBase::StartWindowDrag() {
   ReleaseCapture();
-  if (owner_.HandleAllocated()) SendMessageA(owner_.Handle(), WM_SYSCOMMAND, kScDragMove, 0);
+  if (Owner().HandleAllocated()) SendMessageA(Owner().Handle(), WM_SYSCOMMAND, kScDragMove, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -171,7 +150,7 @@ void TMlSkinCustomNCButton::SetDown(bool down) {
 
 void TMlSkinCustomNCButton::ReleaseGroup() {
   if (!Skin()) return;
-  for (TMlSkinNCCtrlBase* c : Skin()->NCControls()) {
+  for (TMlTitleBarControl* c : Skin()->NCControls()) {
     auto* other = dynamic_cast<TMlSkinCustomNCButton*>(c);
     if (other && other != this && other->GroupIndex == GroupIndex && other->down_) other->SetDown(false);
   }

@@ -21,31 +21,26 @@ namespace ui {
 class HintWindow;
 }
 
-class TMlSkinNCCtrlBase {
+// The base of every title-bar control: its place, hint, visibility and hot state, and the
+// registration with its form, repeated on every poll until the form has taken it.
+class TMlSkinNCCtrlBase : public TMlTitleBarControl {
  public:
   using TNotifyEvent = std::function<void(TMlSkinNCCtrlBase* sender)>;
 
   explicit TMlSkinNCCtrlBase(ui::Form& owner);
-  virtual ~TMlSkinNCCtrlBase();
-  TMlSkinNCCtrlBase(const TMlSkinNCCtrlBase&) = delete;
-  TMlSkinNCCtrlBase& operator=(const TMlSkinNCCtrlBase&) = delete;
+  ~TMlSkinNCCtrlBase() override;
 
-  ui::Form& Owner() const { return owner_; }
   TNCCtrlPos Pos;
   std::string Hint;
   int Tag = 0;
   TNotifyEvent OnLMouseDown, OnLMouseUp, OnMouseEnter, OnMouseLeave;
 
-  bool Visible() const { return visible_; }
+  bool Visible() const override { return visible_; }
   void SetVisible(bool visible);
-  bool Hot() const { return hot_; }
-  bool Registered() const { return registered_; }
+  bool Hot() const override { return hot_; }
   // Whether the hint window is showing (for tests).
   bool HintShowing() const;
-  // Whether a title-bar control lives at that address (messages about one may outlive it).
-  static bool Alive(const TMlSkinNCCtrlBase* control);
 
-  // The operations the form calls, in the order of its virtual table.
   virtual void TimerPoll();
   virtual void MouseEnter();
   virtual void MouseLeave();
@@ -53,32 +48,22 @@ class TMlSkinNCCtrlBase {
   virtual int Width() const { return Pos.Width(); }
   virtual int Height() const { return Pos.Height(); }
   virtual RECT Bounds() const { return Pos.Bounds(); }
-  virtual void LButtonDown();
-  virtual void LButtonUp();
-  // Paints the control onto the title image (window coordinates).
-  virtual void Paint(TBitmap32& title);
-  // A title-bar mouse move at a point relative to the window.
-  virtual void NCMouseMove(POINT point);
+  void LButtonDown() override;
+  void LButtonUp() override;
+  void Paint(TBitmap32& title) override;
+  void NCMouseMove(POINT point) override;
 
  protected:
-  TMlSkinForm* Skin() const { return skin_; }
   void RepaintFrame();
   bool FormMaximized() const;
   // Left-down of label and image: hand the press to the system as a window drag.
   void StartWindowDrag();
 
  private:
-  friend class TMlSkinForm;
   void PostRegistration();
 
-  ui::Form& owner_;
   bool visible_ = true;
   bool hot_ = false;
-  bool registered_ = false;
-  // Place in the order of creation, which the form keeps its list in whenever a registration
-  // message arrives.
-  unsigned long long creationIndex_;
-  TMlSkinForm* skin_ = nullptr;
   int savedX_ = 0, savedY_ = 0;
   TSimpleTimer poll_;
   std::unique_ptr<ui::HintWindow> hintWindow_;
@@ -167,10 +152,11 @@ class TMlSkinNCLabel : public TMlSkinNCCtrlBase {
   TMlLightClass Light;
   TEllipsisPosition EllipsisPosition = epNone;
   bool CaptureMouse = true;
-  // Asks for the graphics library's own text renderer; there is none beside the system's text
-  // output yet, so the caption is drawn the same way either way.
-  bool RenderText = false;
   int MaxWidth = 0;  // 0: unlimited
+  // Settings that draw nothing in this program: RenderText asks for the graphics library's own
+  // text renderer, and there is none beside the system's text output, so the caption is drawn
+  // the same way either way.
+  bool RenderText = false;
 
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& caption);
@@ -192,6 +178,8 @@ class TMlSkinNCImage : public TMlSkinNCCtrlBase {
 
   bool CaptureMouse = true;
   const std::string& Picture() const { return picture_; }
+  // Without CaptureMouse a press on the image is the form's.
+  bool TakesPresses() const override { return CaptureMouse; }
   // Resolves the image name at once; a name that matches nothing gives size 0 x 0.
   void SetPicture(const std::string& name);
 

@@ -1,3 +1,4 @@
+// Skinned panel and label.
 #include "skin/SkinPanel.h"
 
 #include "gfx/BitmapGdi_win32.h"

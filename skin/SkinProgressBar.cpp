@@ -1,3 +1,4 @@
+// Skinned progress bar: track, fill, thumb and slider.
 #include "skin/SkinProgressBar.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The size of an edited access list.
 #include "system/AclSize.h"
 
 #include <algorithm>

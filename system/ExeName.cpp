@@ -1,3 +1,4 @@
+// Program file names compared as the process test needs.
 #include "system/ExeName.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Access grants on files and folders, edited in memory and written through one handle.
 #include "system/NTSecurityU.h"
 
 #include <aclapi.h>
@@ -7,6 +8,7 @@
 #include <functional>
 
 #include "system/AclSize.h"
+#include "system/FileSystem.h"
 #include "system/Handles.h"
 #include "system/SafePaths.h"
 
@@ -30,9 +32,7 @@ void RemoveEntriesOf(PACL acl, PSID sid, DWORD entryCount) {
 }  // namespace
 
 BYTE GrantEntryFlags(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  const bool isFile = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-  return isFile ? kFileEntryFlags : kFolderEntryFlags;
+  return FileExists(path) ? kFileEntryFlags : kFolderEntryFlags;
 }
 
 bool StatusSucceeded(DWORD status) {

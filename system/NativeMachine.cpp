@@ -1,6 +1,5 @@
+// The choice of the native processor architecture.
 #include "system/NativeMachine.h"
-
-#include "system/Probes.h"
 
 namespace {
 // Image file machine values (IMAGE_FILE_MACHINE_*).

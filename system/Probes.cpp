@@ -1,3 +1,4 @@
+// Questions about the machine (version, architecture, processes, names), machine-wide actions.
 #include "system/Probes.h"
 
 #include <windows.h>
@@ -7,6 +8,7 @@
 #include <cwchar>
 #include <optional>
 
+#include "system/DynamicFunctions.h"
 #include "system/ExeName.h"
 #include "system/Handles.h"
 #include "system/NativeMachine.h"
@@ -35,39 +37,8 @@ WindowsVersionNumbers ReadWindowsVersion() {
 // Read during the program's static initialisation, before any window exists.
 const WindowsVersionNumbers kWindowsVersion = ReadWindowsVersion();
 
-// Tool Help is looked up by name once, on the first process test, and kept.
-struct ToolHelp {
-  decltype(&CreateToolhelp32Snapshot) createSnapshot = nullptr;
-  decltype(&Process32First) first = nullptr;
-  decltype(&Process32Next) next = nullptr;
-};
-
-template <typename Function>
-Function LookUp(HMODULE module, const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-const ToolHelp& ToolHelpFunctions() {
-  static const ToolHelp functions = [] {
-    ToolHelp found;
-    const HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    if (!kernel) return found;
-    found.createSnapshot = LookUp<decltype(found.createSnapshot)>(kernel, "CreateToolhelp32Snapshot");
-    found.first = LookUp<decltype(found.first)>(kernel, "Process32First");
-    found.next = LookUp<decltype(found.next)>(kernel, "Process32Next");
-    return found;
-  }();
-  return functions;
-}
-
 // The one value shared by DisableFsRedirection and RevertFsRedirection.
 void* g_savedRedirection = nullptr;
-
-template <typename Function>
-Function KernelFunction(const char* name) {
-  const HMODULE kernel = GetModuleHandleA("kernel32.dll");
-  return kernel ? LookUp<Function>(kernel, name) : nullptr;
-}
 
 constexpr char kCurrentVersionKey[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 constexpr char kSessionManagerKey[] = "System\\CurrentControlSet\\Control\\Session Manager";
@@ -79,9 +50,7 @@ constexpr std::size_t kComputerNameBufferSize = 256;
 const WindowsVersionNumbers& WindowsVersion() { return kWindowsVersion; }
 
 bool IsWindows10() {
-  using RtlGetVersionFunction = LONG(WINAPI*)(RTL_OSVERSIONINFOW*);
-  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  const auto rtlGetVersion = ntdll ? LookUp<RtlGetVersionFunction>(ntdll, "RtlGetVersion") : nullptr;
+  const auto rtlGetVersion = Dynamic().RtlGetVersion;
   if (!rtlGetVersion) return false;
   RTL_OSVERSIONINFOW info{};
   info.dwOSVersionInfoSize = sizeof info;
@@ -89,24 +58,16 @@ bool IsWindows10() {
 }
 
 std::uint16_t GetNativeArchitecture() {
-  HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
-  UniqueModule loaded;
-  if (!kernel) {
-    loaded.reset(LoadLibraryA("KERNEL32.DLL"));
-    kernel = loaded.get();
-  }
-  if (!kernel) return kArchitectureUnknown;
   // Both looked up at run time: IsWow64Process2 is there from Windows 10 1511 on, and the program
   // still starts where GetNativeSystemInfo is missing.
-  using IsWow64Process2Function = BOOL(WINAPI*)(HANDLE, USHORT*, USHORT*);
   std::optional<std::uint16_t> nativeMachine;
-  if (const auto isWow64Process2 = LookUp<IsWow64Process2Function>(kernel, "IsWow64Process2")) {
+  if (const auto isWow64Process2 = Dynamic().IsWow64Process2) {
     USHORT processMachine = 0;
     USHORT machine = 0;
     if (isWow64Process2(GetCurrentProcess(), &processMachine, &machine)) nativeMachine = machine;
   }
   std::uint16_t systemInfoArchitecture = kArchitectureUnknown;
-  if (const auto getNativeSystemInfo = LookUp<decltype(&GetNativeSystemInfo)>(kernel, "GetNativeSystemInfo")) {
+  if (const auto getNativeSystemInfo = Dynamic().GetNativeSystemInfo) {
     SYSTEM_INFO info{};
     getNativeSystemInfo(&info);
     systemInfoArchitecture = info.wProcessorArchitecture;
@@ -115,14 +76,14 @@ std::uint16_t GetNativeArchitecture() {
 }
 
 bool IsProcessRunning(const std::string& exeName) {
-  const ToolHelp& toolHelp = ToolHelpFunctions();
-  if (!toolHelp.createSnapshot || !toolHelp.first || !toolHelp.next) return false;
-  const UniqueHandle snapshot = OwnHandle(toolHelp.createSnapshot(TH32CS_SNAPPROCESS, 0));
+  const DynamicFunctions& toolHelp = Dynamic();
+  if (!toolHelp.CreateToolhelp32Snapshot || !toolHelp.Process32First || !toolHelp.Process32Next) return false;
+  const UniqueHandle snapshot = OwnHandle(toolHelp.CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot) return false;
   PROCESSENTRY32 entry{};
   entry.dwSize = sizeof entry;
-  for (BOOL more = toolHelp.first(snapshot.get(), &entry); more;
-       more = toolHelp.next(snapshot.get(), &entry)) {
+  for (BOOL more = toolHelp.Process32First(snapshot.get(), &entry); more;
+       more = toolHelp.Process32Next(snapshot.get(), &entry)) {
     if (SameExeName(entry.szExeFile, exeName)) return true;
   }
   return false;
@@ -161,8 +122,7 @@ std::string NewGuidText() {
 
 bool DisableFsRedirection() {
   try {
-    using Function = BOOL(WINAPI*)(void**);
-    if (const auto disable = KernelFunction<Function>("Wow64DisableWow64FsRedirection")) {
+    if (const auto disable = Dynamic().Wow64DisableWow64FsRedirection) {
       disable(&g_savedRedirection);
     }
     return true;
@@ -173,8 +133,7 @@ bool DisableFsRedirection() {
 
 bool RevertFsRedirection() {
   try {
-    using Function = BOOL(WINAPI*)(void*);
-    if (const auto revert = KernelFunction<Function>("Wow64RevertWow64FsRedirection")) {
+    if (const auto revert = Dynamic().Wow64RevertWow64FsRedirection) {
       revert(g_savedRedirection);
     }
     return true;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "system/NativeMachine.h"  // the architecture codes
+
 // The Windows version as GetVersionExA reports it to this program (6.2 on Windows 8.1 and later,
 // since the manifest declares no supported versions). Read once when the program starts, before
 // any window exists; both stay 0 when the read fails.
@@ -15,14 +17,6 @@ const WindowsVersionNumbers& WindowsVersion();
 
 // True when RtlGetVersion reports major version 10 (Windows 11 included).
 bool IsWindows10();
-
-// Processor architecture codes the callers branch on; every other value takes the x86 branch.
-constexpr std::uint16_t kArchitectureX86 = 0;
-constexpr std::uint16_t kArchitectureArm = 5;
-constexpr std::uint16_t kArchitectureIa64 = 6;
-constexpr std::uint16_t kArchitectureAmd64 = 9;
-constexpr std::uint16_t kArchitectureArm64 = 12;
-constexpr std::uint16_t kArchitectureUnknown = 0xFFFF;
 
 // The machine's own architecture code (not that of this 32-bit process): from the native
 // machine IsWow64Process2 reports where it can (the only way to see ARM64 from a 32-bit

@@ -1,20 +1,10 @@
+// The registry reader and writer.
 #include "system/Registry.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <vector>
 
 #include "base/Errors.h"
 #include "system/SystemTexts.h"
-
-std::string FormatText(const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
 
 std::string ReadRegistryText(HKEY key, const char* valueName) {
   DWORD type = 0;

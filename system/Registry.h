@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "system/FormatText.h"  // the texts of SystemTexts.h go through it
+
 // The value as text; a missing value reads as empty text. Throws VltError for a value whose type
 // is neither REG_SZ nor REG_EXPAND_SZ.
 std::string ReadRegistryText(HKEY key, const char* valueName);
@@ -14,5 +16,3 @@ std::string ReadRegistryText(HKEY key, const char* valueName);
 void WriteRegistryText(HKEY key, const char* valueName, const std::string& text);
 void WriteRegistryDword(HKEY key, const char* valueName, std::uint32_t value);
 
-// printf-style formatting of one of the texts in SystemTexts.h.
-std::string FormatText(const char* format, ...);

@@ -1,3 +1,4 @@
+// The Install directory and the names below it, checked on handles that do not follow links.
 #include "system/SafePaths.h"
 
 #include <aclapi.h>
@@ -271,7 +272,7 @@ WriteResult ReplaceFileContents(const std::string& path, const char* data, std::
   fresh.reset();
   if (!MoveFileExA(freshPath.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     const DWORD error = GetLastError();
-    DeleteRegularFile(freshPath);
+    (void)DeleteRegularFile(freshPath);  // the error to report is the move's
     SetLastError(error);
     return WriteResult::CannotCreate;
   }

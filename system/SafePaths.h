@@ -37,11 +37,11 @@ bool IsRegularFile(const std::string& path);
 
 // Deletes path when it is a regular file (checked on the handle that deletes it). False for
 // anything else, and when the file cannot be deleted (in use).
-bool DeleteRegularFile(const std::string& path);
+[[nodiscard]] bool DeleteRegularFile(const std::string& path);
 
 // Renames a regular file (checked on the handle that renames it) to newPath, never over an
 // existing name.
-bool RenameRegularFile(const std::string& path, const std::string& newPath);
+[[nodiscard]] bool RenameRegularFile(const std::string& path, const std::string& newPath);
 
 // How writing a whole file went; on failure the thread's last error tells why.
 enum class WriteResult { Written, CannotCreate, CannotWrite };
@@ -55,7 +55,7 @@ WriteResult ReplaceFileContents(const std::string& path, const char* data, std::
 // leads elsewhere, or names a file that has other hard links, its name is taken over by a new
 // empty file first, so the write that follows lands in a file of its own. True when path is
 // then missing or a regular file with no other name.
-bool UnshareFileName(const std::string& path);
+[[nodiscard]] bool UnshareFileName(const std::string& path);
 
 // Owners a folder of the installer may have: Administrators, SYSTEM, whoever owns the Windows
 // system folder (TrustedInstaller; where a system keeps no owners, the one owner it shows for
@@ -78,7 +78,7 @@ InstallFolderState CheckInstallFolder(const std::string& dir);
 // created already holding the Everyone entry of GrantEveryoneAccess, so no moment exists in
 // which it is ours but not yet granted. A folder that is ours is left as it is. True when dir
 // is then ours.
-bool MakeInstallFolder(const std::string& dir);
+[[nodiscard]] bool MakeInstallFolder(const std::string& dir);
 
 // The folders a file of the Install directory lies in: the Install directory itself and every
 // folder between it and the file. Hold checks that each is a real folder inside the Install

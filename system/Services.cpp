@@ -1,3 +1,4 @@
+// The product's services, its driver package through RUNDLL32 and its COM servers through Regsvr32.
 #include "system/Services.h"
 
 #include <windows.h>

@@ -9,16 +9,16 @@ bool ServiceExists(const std::string& serviceName);
 // Starts the INF's DefaultInstall section through the Setup API unless the "VltGuard" service
 // exists already. True when that service exists or the command was started; the installation
 // itself is not awaited beyond a fixed pause.
-bool InstallDriverInf(const std::string& infPath);
+[[nodiscard]] bool InstallDriverInf(const std::string& infPath);
 
 // Creates an auto-start own-process service running as LocalSystem and asks Windows to start it.
 // True when the service existed already (it is then left as it is) or was created and its start
 // request accepted; the running state is not awaited.
-bool CreateAndStartService(const std::string& serviceName, const std::string& displayName,
+[[nodiscard]] bool CreateAndStartService(const std::string& serviceName, const std::string& displayName,
                            const std::string& programPath);
 
 // True when the service runs or a start request was accepted.
-bool StartServiceIfStopped(const std::string& serviceName);
+[[nodiscard]] bool StartServiceIfStopped(const std::string& serviceName);
 
 // False only when a running service refused the stop request; the stop is not awaited.
 bool StopServiceIfRunning(const std::string& serviceName);

@@ -1,3 +1,4 @@
+// Special folders through the shell, by the installer's own numbering.
 #include "system/SysDir.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// The table from the installer's special-folder numbering to CSIDL identifiers; portable.
 #include "system/SysDir.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The uninstall entry's values in the order they are written.
 #include "system/UninstallValues.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The application: title, main form, message loop and the default error report.
 #include "ui/Application.h"
 
 #include "ui/Form.h"

@@ -1,3 +1,4 @@
+// Windowed controls owned by C++ objects: made on first use, messages, focus, tab order, timers.
 #include "ui/Control.h"
 
 #include <windowsx.h>

@@ -1,3 +1,4 @@
+// Fonts as controls keep them, with the GDI font made on demand.
 #include "ui/Font.h"
 
 namespace ui {

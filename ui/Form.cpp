@@ -1,3 +1,4 @@
+// Top-level windows: border, position, stay-on-top, closing, active control, modal result.
 #include "ui/Form.h"
 
 #include <algorithm>

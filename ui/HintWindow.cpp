@@ -1,3 +1,4 @@
+// The hint pop-up.
 #include "ui/HintWindow.h"
 
 #include "ui/Gdi.h"

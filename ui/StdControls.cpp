@@ -1,3 +1,4 @@
+// Plain controls: system buttons and self-painted labels, links, progress bar, panel and picture.
 #include "ui/StdControls.h"
 
 #include "ui/Gdi.h"

@@ -1,3 +1,4 @@
+// Timers on the thread's one hidden timer window.
 #include "ui/Timer.h"
 
 namespace ui {

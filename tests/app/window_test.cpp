@@ -10,6 +10,7 @@
 
 #include "gfx/Bitmap32.h"
 #include "skin/SkinRes.h"
+#include "tests/support/WinTestSupport.h"
 #include "tools/uidriver/UiDriver.h"
 
 namespace {
@@ -19,25 +20,9 @@ constexpr DWORD kWindowTimeoutMs = 20000;
 
 std::string InstallerPath() { return uidriver::BuildTreePath("app\\VeltraDRMSetup.exe"); }
 
-// Handles what other processes send to windows of this thread while a test waits.
-void PumpFor(DWORD ms) {
-  const ULONGLONG deadline = GetTickCount64() + ms;
-  while (GetTickCount64() < deadline) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    Sleep(10);
-  }
-}
-
-template <typename Pred>
-bool WaitUntil(Pred pred, DWORD timeout_ms = 3000) {
-  const ULONGLONG deadline = GetTickCount64() + timeout_ms;
-  while (!pred()) {
-    if (GetTickCount64() > deadline) return false;
-    PumpFor(20);
-  }
-  return true;
-}
+// Waits handle what other processes send to windows of this thread.
+using vlttest::PumpFor;
+using vlttest::WaitUntil;
 
 uidriver::ChildInfo ChildWithBounds(HWND top, RECT bounds) {
   for (const auto& c : uidriver::DescribeChildren(top)) {
@@ -658,9 +643,8 @@ DWORD RunSecondInstance() {
   uidriver::ChildProcess second;
   if (!second.Start(InstallerPath())) return 99;
   DWORD code = 98;
-  const ULONGLONG deadline = GetTickCount64() + 5000;
   // The client window belongs to this thread: keep it answering while the installer calls it.
-  while (!second.WaitForExit(0, code) && GetTickCount64() < deadline) PumpFor(10);
+  (void)WaitUntil([&] { return second.WaitForExit(0, code); }, 5000);
   return code;
 }
 

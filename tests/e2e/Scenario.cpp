@@ -53,12 +53,7 @@ bool Installer::Start() {
 
 bool Installer::TickAgreement() {
   if (!uidriver::ClickAt(window_, kAgreementBox.x, kAgreementBox.y)) return false;
-  const ULONGLONG deadline = GetTickCount64() + 5000;
-  while (!InstallEnabled()) {
-    if (GetTickCount64() > deadline) return false;
-    Sleep(20);
-  }
-  return true;
+  return vlttest::WaitUntil([&] { return InstallEnabled(); }, 5000);
 }
 
 bool Installer::ClickInstall() {
@@ -118,19 +113,6 @@ int RequestCount() {
 }
 
 std::vector<std::string> Reports() { return Lines(ReadFile(ScenarioDir() + "\\reports.log")); }
-
-DWORD ServiceState(const char* name) {
-  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
-  if (!manager) return 0;
-  DWORD state = 0;
-  if (SC_HANDLE service = OpenServiceA(manager, name, SERVICE_QUERY_STATUS)) {
-    SERVICE_STATUS status{};
-    if (QueryServiceStatus(service, &status)) state = status.dwCurrentState;
-    CloseServiceHandle(service);
-  }
-  CloseServiceHandle(manager);
-  return state;
-}
 
 std::string RegistryValue(HKEY root, const std::string& key, const std::string& value, REGSAM view, DWORD* type) {
   HKEY opened;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/WinTestSupport.h"
 #include "tools/uidriver/UiDriver.h"
 
 namespace e2e {
@@ -68,7 +69,7 @@ int RequestCount();
 std::vector<std::string> Reports();
 
 // Service state (SERVICE_RUNNING, ...), 0 when the service does not exist.
-DWORD ServiceState(const char* name);
+using vlttest::ServiceState;
 // A registry value as text (REG_SZ) or number (REG_DWORD, as decimal text); empty when missing.
 std::string RegistryValue(HKEY root, const std::string& key, const std::string& value, REGSAM view = 0,
                           DWORD* type = nullptr);

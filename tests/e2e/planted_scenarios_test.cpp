@@ -37,11 +37,7 @@ bool PlantLinks(const std::vector<std::pair<std::string, std::string>>& links) {
   const std::string done = ScenarioDir() + "\\links.done";
   { std::ofstream(pending, std::ios::binary | std::ios::trunc) << request; }
   if (!MoveFileA(pending.c_str(), (ScenarioDir() + "\\links.request").c_str())) return false;
-  const ULONGLONG deadline = GetTickCount64() + 10000;
-  while (!FileExists(done)) {
-    if (GetTickCount64() > deadline) return false;
-    Sleep(20);
-  }
+  if (!vlttest::WaitUntil([&] { return FileExists(done); }, 10000)) return false;
   const std::string statuses = ReadFile(done);
   DeleteFileA(done.c_str());
   std::string expected;
@@ -121,9 +117,7 @@ void FinishWithNo(Installer& installer, const uidriver::MessageBoxSeen& box) {
 
 bool BatchRan(const std::string& install_dir) {
   const std::string mark = install_dir + "VltShellRestart.mark";
-  const ULONGLONG deadline = GetTickCount64() + 10000;
-  while (!FileExists(mark) && GetTickCount64() < deadline) Sleep(100);
-  return FileExists(mark);
+  return vlttest::WaitUntil([&] { return FileExists(mark); }, 10000);
 }
 
 TEST(Scenario, NeverWritesThroughALinkAtTheInstallDirectory) {

@@ -90,8 +90,7 @@ void ExpectInstalled(const std::string& inf, const std::vector<std::string>& ext
   EXPECT_NE(reports[0].find(std::string("GUID=") + guid), std::string::npos) << reports[0];
 
   // The batch file is started, not waited for.
-  const ULONGLONG deadline = GetTickCount64() + 10000;
-  while (!FileExists(std::string(kInstallDir) + "VltShellRestart.mark") && GetTickCount64() < deadline) Sleep(100);
+  (void)vlttest::WaitUntil([] { return FileExists(std::string(kInstallDir) + "VltShellRestart.mark"); }, 10000);
   EXPECT_TRUE(FileExists(std::string(kInstallDir) + "VltShellRestart.mark")) << "the shell-restart batch did not run";
 }
 
@@ -104,26 +103,17 @@ void FinishWith(Installer& installer, const uidriver::MessageBoxSeen& box, int a
   EXPECT_EQ(code, 0u);
 }
 
+// A service the installer started may take a while under a loaded Wine.
 bool WaitForServiceState(const char* name, DWORD state) {
-  const ULONGLONG deadline = GetTickCount64() + 20000;
-  while (ServiceState(name) != state) {
-    if (GetTickCount64() > deadline) return false;
-    Sleep(100);
-  }
-  return true;
+  return vlttest::WaitForServiceState(name, state, 20000);
 }
 
 bool StopServiceAndWait(const char* name) {
-  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
-  if (!manager) return false;
-  bool sent = false;
-  if (SC_HANDLE service = OpenServiceA(manager, name, SERVICE_STOP)) {
-    SERVICE_STATUS status{};
-    sent = ControlService(service, SERVICE_CONTROL_STOP, &status) != FALSE;
-    CloseServiceHandle(service);
-  }
-  CloseServiceHandle(manager);
-  return sent && WaitForServiceState(name, SERVICE_STOPPED);
+  UniqueScHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+  UniqueScHandle service(manager ? OpenServiceA(manager.get(), name, SERVICE_STOP) : nullptr);
+  SERVICE_STATUS status{};
+  return service && ControlService(service.get(), SERVICE_CONTROL_STOP, &status) &&
+         WaitForServiceState(name, SERVICE_STOPPED);
 }
 
 // Renames a program of the machine's native system folder (this scenario's prefix is its own).
@@ -139,12 +129,8 @@ bool MoveNativeSystemProgramAway(const std::string& name) {
 }
 
 bool ClientStarted() {
-  const ULONGLONG deadline = GetTickCount64() + 10000;
-  while (GetTickCount64() < deadline) {
-    if (RegistryValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\VltDemo", "ClientStarted") == "1") return true;
-    Sleep(100);
-  }
-  return false;
+  return vlttest::WaitUntil(
+      [] { return RegistryValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\VltDemo", "ClientStarted") == "1"; }, 10000);
 }
 
 TEST(Scenario, InstallsOnWindows7x64AndStartsTheClient) {
@@ -213,8 +199,7 @@ TEST(Scenario, ClosingDuringTheDownloadsEndsTheRunWithNothingHalfWritten) {
   ASSERT_TRUE(installer.Start());
   ASSERT_TRUE(installer.TickAgreement());
   ASSERT_TRUE(installer.ClickInstall());
-  const ULONGLONG deadline = GetTickCount64() + 60000;
-  while (!installer.ProgressVisible() && GetTickCount64() < deadline) Sleep(10);
+  (void)vlttest::WaitUntil([&] { return installer.ProgressVisible(); }, 60000);
   ASSERT_TRUE(installer.ProgressVisible());
   // While the files come: untick and tick the box, click Install, close the window. The window
   // sees them all after the file it is busy with.
@@ -370,8 +355,7 @@ TEST(Scenario, AsksToRestartWhenTheLocalServiceNeverAnswers) {
   ASSERT_TRUE(installer.TickAgreement());
   ASSERT_TRUE(installer.ClickInstall());
   // The report is the last request before the polls begin.
-  const ULONGLONG deadline = GetTickCount64() + kBoxTimeoutMs;
-  while (Reports().empty() && GetTickCount64() < deadline) Sleep(50);
+  (void)vlttest::WaitUntil([] { return !Reports().empty(); }, kBoxTimeoutMs);
   const ULONGLONG polls_started = GetTickCount64();
   ASSERT_TRUE(installer.NextBox(box, kBoxTimeoutMs));
   const ULONGLONG polling = GetTickCount64() - polls_started;

@@ -5,6 +5,7 @@
 
 #include "gfx/BitmapGdi_win32.h"
 #include "gfx/PaintBox32_win32.h"
+#include "tests/support/WinTestSupport.h"
 #include "ui/Form.h"
 
 namespace {
@@ -14,14 +15,7 @@ ui::UniqueHfont TestFont() {
                                      "MS Sans Serif"));
 }
 
-void PumpFor(DWORD ms) {
-  const ULONGLONG deadline = GetTickCount64() + ms;
-  while (GetTickCount64() < deadline) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    Sleep(5);
-  }
-}
+using vlttest::PumpFor;
 
 }  // namespace
 

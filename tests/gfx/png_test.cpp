@@ -7,10 +7,15 @@
 
 #include "gfx/Png.h"
 #include "tests/gfx/LibPng.h"
+#include "tests/support/PngBuilder.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using vlttest::Bytes;
+using vlttest::Chunk;
+using vlttest::Deflate;
+using vlttest::Header;
+using vlttest::Png;
 
 struct Case {
   int colorType, depth;
@@ -102,39 +107,6 @@ std::string Describe(const Case& c) {
   return "type " + std::to_string(c.colorType) + " depth " + std::to_string(c.depth) +
          (c.interlaced ? " interlaced" : "") + " trns " + std::to_string(int(c.trns)) + " " +
          std::to_string(c.width) + "x" + std::to_string(c.height);
-}
-
-Bytes Chunk(const char* type, const Bytes& body) {
-  Bytes out(4);
-  const std::uint32_t len = std::uint32_t(body.size());
-  for (int i = 0; i < 4; ++i) out[i] = std::uint8_t(len >> (24 - 8 * i));
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), body.begin(), body.end());
-  const uLong crc = crc32(0, out.data() + 4, uInt(body.size() + 4));
-  for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(crc >> (24 - 8 * i)));
-  return out;
-}
-
-Bytes Header(std::uint32_t w, std::uint32_t h, int depth, int type) {
-  Bytes b;
-  for (std::uint32_t v : {w, h})
-    for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (24 - 8 * i)));
-  b.insert(b.end(), {std::uint8_t(depth), std::uint8_t(type), 0, 0, 0});
-  return b;
-}
-
-Bytes Png(std::initializer_list<Bytes> chunks) {
-  Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  for (const Bytes& c : chunks) out.insert(out.end(), c.begin(), c.end());
-  return out;
-}
-
-Bytes Deflate(const Bytes& raw) {
-  uLongf len = compressBound(uLong(raw.size()));
-  Bytes out(len);
-  compress(out.data(), &len, raw.data(), uLong(raw.size()));
-  out.resize(len);
-  return out;
 }
 
 void ExpectSameAsLibpng(const Bytes& png, const std::string& what) {

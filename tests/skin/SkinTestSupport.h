@@ -1,33 +1,18 @@
 #pragma once
-// What the skin tests share: a pump for the test thread's windows and a form skinned the way the
-// installer's window is.
+// What the skin tests share: a form skinned the way the installer's window is (and the pump and
+// wait of every Windows test).
 #include <windows.h>
 
 #include "skin/SkinForm.h"
 #include "skin/SkinNCControls.h"
 #include "skin/SkinRes.h"
+#include "tests/support/WinTestSupport.h"
 #include "ui/Form.h"
 
 namespace skintest {
 
-inline void PumpFor(DWORD ms) {
-  const ULONGLONG deadline = GetTickCount64() + ms;
-  do {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    Sleep(5);
-  } while (GetTickCount64() < deadline);
-}
-
-template <typename Pred>
-bool WaitUntil(Pred pred, DWORD timeout_ms = 3000) {
-  const ULONGLONG deadline = GetTickCount64() + timeout_ms;
-  while (!pred()) {
-    if (GetTickCount64() > deadline) return false;
-    PumpFor(10);
-  }
-  return true;
-}
+using vlttest::PumpFor;
+using vlttest::WaitUntil;
 
 constexpr COLORREF kGreen = 0x82CB88;
 constexpr COLORREF kFrameGreen = 0x9BD5A0;

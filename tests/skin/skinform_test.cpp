@@ -413,7 +413,7 @@ TEST(SkinForm, TitleBarControlsKeepTheirCreationOrderWhateverOrderTheyRegisterIn
   }
   ASSERT_TRUE(f.ShowAndSettle());
   ASSERT_TRUE(WaitUntil([&] { return first.Registered() && second.Registered(); }));
-  const std::vector<TMlSkinNCCtrlBase*> created{&f.close, &f.minimize, &f.label, &f.icon, &first, &second};
+  const std::vector<TMlTitleBarControl*> created{&f.close, &f.minimize, &f.label, &f.icon, &first, &second};
   EXPECT_EQ(f.skin.NCControls(), created);
   // The last made is painted last, on top: its normal cell lies over the pressed one.
   SetCursorPos(0, 0);

@@ -11,8 +11,13 @@
 #include <string>
 
 #include "system/Handles.h"
+#include "tests/support/WinTestSupport.h"
 
 namespace systest {
+
+using vlttest::ServiceState;
+using vlttest::WaitForServiceState;
+using vlttest::WaitUntil;
 
 // The build tree as a Windows path (the harness sets VLT_BUILD_DIR).
 inline std::string BuildDir() {
@@ -63,34 +68,10 @@ inline int CountOccurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
-// Polls until the condition holds or the time is up; whether it held.
-inline bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
-  const ULONGLONG end = GetTickCount64() + timeoutMs;
-  for (;;) {
-    if (condition()) return true;
-    if (GetTickCount64() >= end) return false;
-    Sleep(50);
-  }
-}
-
 inline ULONGLONG ElapsedMs(const std::function<void()>& action) {
   const ULONGLONG start = GetTickCount64();
   action();
   return GetTickCount64() - start;
-}
-
-// The service's current state, 0 when it does not open.
-inline DWORD ServiceState(const std::string& name) {
-  UniqueScHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-  if (!manager) return 0;
-  UniqueScHandle service(OpenServiceA(manager.get(), name.c_str(), SERVICE_QUERY_STATUS));
-  SERVICE_STATUS status{};
-  if (!service || !QueryServiceStatus(service.get(), &status)) return 0;
-  return status.dwCurrentState;
-}
-
-inline bool WaitForServiceState(const std::string& name, DWORD state, DWORD timeoutMs = 15000) {
-  return WaitUntil([&] { return ServiceState(name) == state; }, timeoutMs);
 }
 
 // The program path stored in the service's configuration.

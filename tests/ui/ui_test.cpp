@@ -13,18 +13,12 @@
 #include "ui/Application.h"
 #include "ui/Form.h"
 #include "ui/StdControls.h"
+#include "tests/support/WinTestSupport.h"
 #include "ui/Timer.h"
 
 namespace {
 
-void PumpFor(DWORD ms) {
-  const ULONGLONG deadline = GetTickCount64() + ms;
-  while (GetTickCount64() < deadline) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    Sleep(5);
-  }
-}
+using vlttest::PumpFor;
 
 TEST(Timer, SharedWindowLivesFromFirstTimerToLast) {
   ASSERT_EQ(ui::Timer::SharedWindow(), nullptr);

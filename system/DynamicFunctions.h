@@ -1,0 +1,26 @@
+#pragma once
+// The one table of system functions the program looks up by name at run time instead of
+// importing them: not every Windows it runs on has them (IsWow64Process2 from Windows 10 on,
+// SetDefaultDllDirectories on Windows 7 only with its security update, the file-system
+// redirection switches only where there is a 64-bit Windows under a 32-bit program), or the
+// import would tie the program to a DLL it must not load from its start folder. RtlGetVersion
+// tells the true version where GetVersionEx is told otherwise. kernel32 and ntdll are in every
+// process from its start, so the table is filled on first use, once; a missing function is null.
+#include <windows.h>
+#include <tlhelp32.h>
+
+struct DynamicFunctions {
+  // kernel32
+  BOOL(WINAPI* SetDefaultDllDirectories)(DWORD flags) = nullptr;
+  BOOL(WINAPI* IsWow64Process2)(HANDLE process, USHORT* processMachine, USHORT* nativeMachine) = nullptr;
+  decltype(&::GetNativeSystemInfo) GetNativeSystemInfo = nullptr;
+  BOOL(WINAPI* Wow64DisableWow64FsRedirection)(void** oldValue) = nullptr;
+  BOOL(WINAPI* Wow64RevertWow64FsRedirection)(void* oldValue) = nullptr;
+  decltype(&::CreateToolhelp32Snapshot) CreateToolhelp32Snapshot = nullptr;
+  decltype(&::Process32First) Process32First = nullptr;
+  decltype(&::Process32Next) Process32Next = nullptr;
+  // ntdll
+  LONG(WINAPI* RtlGetVersion)(RTL_OSVERSIONINFOW* info) = nullptr;
+};
+
+const DynamicFunctions& Dynamic();
