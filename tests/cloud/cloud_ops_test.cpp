@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "base/Errors.h"
@@ -15,40 +13,13 @@
 #include "system/Handles.h"
 #include "system/Probes.h"
 #include "tests/cloud/ScriptedServer.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
-std::string ReadFileText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-void WriteFileText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
+using vlttest::ReadFileText;
+using vlttest::WriteFileText;
 
 bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-void RemoveTree(const std::string& path) {
-  WIN32_FIND_DATAA found;
-  const HANDLE search = ::FindFirstFileA((path + "\\*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string child = path + "\\" + name;
-      ::SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(child);
-      } else {
-        ::DeleteFileA(child.c_str());
-      }
-    } while (::FindNextFileA(search, &found));
-    ::FindClose(search);
-  }
-  ::RemoveDirectoryA(path.c_str());
-}
 
 std::string Env(const char* name) {
   char value[MAX_PATH] = {};
@@ -72,12 +43,12 @@ class ComponentServer {
     }
     process_.reset(info.hProcess);
     ::CloseHandle(info.hThread);
-    for (int waited = 0; waited < 200 && port_.empty(); ++waited) {
-      ::Sleep(50);
+    vlttest::WaitUntil([&] {
       std::string text = ReadFileText(folder + "\\port");
       while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
       port_ = text;
-    }
+      return !port_.empty();
+    }, 10000);
     EXPECT_FALSE(port_.empty()) << "the component server did not start";
   }
   ~ComponentServer() {
@@ -106,22 +77,13 @@ class ComponentServer {
 class CloudOps : public ::testing::Test {
  protected:
   void SetUp() override {
-    char temp[MAX_PATH];
-    ::GetTempPathA(sizeof temp, temp);
-    folder_ = std::string(temp) + "vlt-cloud-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-              std::to_string(::GetCurrentProcessId());
-    RemoveTree(folder_);
-    ASSERT_TRUE(::CreateDirectoryA(folder_.c_str(), nullptr));
     ASSERT_TRUE(::CreateDirectoryA((folder_ + "\\product").c_str(), nullptr));
     ASSERT_TRUE(::CreateDirectoryA((folder_ + "\\install").c_str(), nullptr));
     // A component with every byte value, larger than one receive.
     for (int i = 0; i < 300000; ++i) component_ += static_cast<char>((i * 31 + i / 256) & 0xFF);
     WriteFileText(folder_ + "\\product\\comp.dll", component_);
   }
-  void TearDown() override {
-    server_.reset();
-    RemoveTree(folder_);
-  }
+  void TearDown() override { server_.reset(); }
 
   ComponentServer& StartServer(const std::vector<std::string>& faults = {}) {
     server_ = std::make_unique<ComponentServer>(folder_, faults);
@@ -129,7 +91,8 @@ class CloudOps : public ::testing::Test {
   }
   std::string Target(const std::string& name = "comp.dll") const { return folder_ + "\\install\\" + name; }
 
-  std::string folder_;
+  vlttest::TempFolder temp_{"vlt-cloud"};
+  const std::string folder_ = temp_.Path();
   std::string component_;
   std::unique_ptr<ComponentServer> server_;
 };

@@ -15,6 +15,7 @@
 
 namespace systest {
 
+using vlttest::ReadFileText;
 using vlttest::ServiceState;
 using vlttest::WaitForServiceState;
 using vlttest::WaitUntil;
@@ -53,13 +54,6 @@ inline std::string CopyInto(const std::string& source, const std::string& folder
 
 inline bool FileExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-inline std::string ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 inline int CountOccurrences(const std::string& text, const std::string& part) {
