@@ -1,3 +1,4 @@
+// Skin resources: the built-in image list, image files by name, and image strips.
 #include "skin/SkinRes.h"
 
 #include <windows.h>

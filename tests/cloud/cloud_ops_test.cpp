@@ -267,8 +267,8 @@ TEST_F(CloudOps, TargetThatCannotBeCreatedRaisesItsErrorAndLosesNothing) {
   reply.beforeReply = [&] { ::CreateDirectoryA(Target().c_str(), nullptr); };
   ScriptedServer scripted({reply});
   try {
-    DownloadFile(Target(), "comp.dll", scripted.Url("/"));
-    FAIL() << "no error raised";
+    const bool written = DownloadFile(Target(), "comp.dll", scripted.Url("/"));
+    FAIL() << "no error raised; the download returned " << written;
   } catch (const VltError& error) {
     const std::string prefix = "Cannot create file \"" + Target() + "\". ";
     EXPECT_EQ(std::string(error.what()).substr(0, prefix.size()), prefix) << error.what();
