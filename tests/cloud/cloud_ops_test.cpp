@@ -16,10 +16,9 @@
 #include "tests/support/TempFolder.h"
 
 namespace {
+using vlttest::PathExists;
 using vlttest::ReadFileText;
 using vlttest::WriteFileText;
-
-bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::string Env(const char* name) {
   char value[MAX_PATH] = {};
@@ -102,7 +101,7 @@ TEST_F(CloudOps, DownloadCreatesTheFileAndItsFoldersWithOneWellFormedRequest) {
   const std::string target = folder_ + "\\install\\new\\deeper\\comp.dll";
   EXPECT_TRUE(DownloadFile(target, "comp.dll", server.BaseUrl()));
   EXPECT_TRUE(ReadFileText(target) == component_);
-  EXPECT_FALSE(Exists(target + ".old"));
+  EXPECT_FALSE(PathExists(target + ".old"));
   EXPECT_EQ(server.Requests(), 1);
   const std::string log = server.Log();
   EXPECT_NE(log.find("MESSAGE aFlag=DownloadFile\nMESSAGE FileName=comp.dll\nMESSAGE MsgHash="), std::string::npos) << log;
@@ -119,7 +118,7 @@ TEST_F(CloudOps, DownloadReplacesThePreviousCopyAndRemovesTheBackup) {
   WriteFileText(Target(), "previous");
   EXPECT_TRUE(DownloadFile(Target(), "comp.dll", server.BaseUrl()));
   EXPECT_TRUE(ReadFileText(Target()) == component_);
-  EXPECT_FALSE(Exists(Target() + ".old"));
+  EXPECT_FALSE(PathExists(Target() + ".old"));
 }
 
 TEST_F(CloudOps, DownloadThatNeverSucceedsTriesFourTimesAndPutsThePreviousCopyBack) {
@@ -130,7 +129,7 @@ TEST_F(CloudOps, DownloadThatNeverSucceedsTriesFourTimesAndPutsThePreviousCopyBa
     EXPECT_FALSE(DownloadFile(Target(), "comp.dll", server.BaseUrl())) << fault;
     EXPECT_EQ(server.Requests(), 4) << fault;
     EXPECT_EQ(ReadFileText(Target()), "previous") << fault;
-    EXPECT_FALSE(Exists(Target() + ".old")) << fault;
+    EXPECT_FALSE(PathExists(Target() + ".old")) << fault;
     server_.reset();
     ::DeleteFileA((folder_ + "\\requests.log").c_str());
     ::DeleteFileA((folder_ + "\\port").c_str());
@@ -146,7 +145,7 @@ TEST_F(CloudOps, DownloadWithTheServerDownKeepsThePreviousCopy) {
   WriteFileText(Target(), "previous");
   EXPECT_FALSE(DownloadFile(Target(), "comp.dll", "http://127.0.0.1:" + std::to_string(closedPort) + "/"));
   EXPECT_EQ(ReadFileText(Target()), "previous");
-  EXPECT_FALSE(Exists(Target() + ".old"));
+  EXPECT_FALSE(PathExists(Target() + ".old"));
 }
 
 TEST_F(CloudOps, DownloadRecoversOnALaterAttemptWithOnlyThatAttemptsBytes) {
@@ -187,12 +186,12 @@ TEST_F(CloudOps, EmptyAnswerIsAFailedDownloadAfterOneRequest) {
   EXPECT_FALSE(DownloadFile(Target(), "comp.dll", server.BaseUrl()));
   EXPECT_EQ(server.Requests(), 1);
   EXPECT_EQ(ReadFileText(Target()), "previous");
-  EXPECT_FALSE(Exists(Target() + ".old"));
+  EXPECT_FALSE(PathExists(Target() + ".old"));
   // A name the product does not have, or one that reaches outside its folder, is answered the
   // same way.
   for (const char* name : {"missing.dll", "..\\product\\comp.dll", "../product/comp.dll"}) {
     EXPECT_FALSE(DownloadFile(Target("other.dll"), name, server.BaseUrl())) << name;
-    EXPECT_FALSE(Exists(Target("other.dll"))) << name;
+    EXPECT_FALSE(PathExists(Target("other.dll"))) << name;
   }
   const std::string log = server.Log();
   const std::size_t escape = log.find("MESSAGE FileName=../product/comp.dll\n");
@@ -211,7 +210,7 @@ TEST_F(CloudOps, BackupThatCannotBeDeletedMovesToTheNextNumberedNameAndGoesAtRes
 
   EXPECT_TRUE(DownloadFile(Target(), "comp.dll", server.BaseUrl()));
   EXPECT_TRUE(ReadFileText(Target()) == component_);
-  EXPECT_FALSE(Exists(Target() + ".old"));
+  EXPECT_FALSE(PathExists(Target() + ".old"));
   EXPECT_EQ(ReadFileText(Target() + ".old0"), "oldest");
   EXPECT_EQ(ReadFileText(Target() + ".old1"), "older");
 
@@ -242,7 +241,7 @@ TEST_F(CloudOps, FileThatCannotBeSetAsideFailsWithoutARequest) {
   holder.reset();
   EXPECT_EQ(server.Requests(), 0);
   EXPECT_EQ(ReadFileText(Target()), "previous");
-  EXPECT_FALSE(Exists(Target() + ".old"));
+  EXPECT_FALSE(PathExists(Target() + ".old"));
 }
 
 TEST_F(CloudOps, BackupThatCannotBeDeletedNorRenamedFailsWithoutARequest) {
@@ -257,7 +256,7 @@ TEST_F(CloudOps, BackupThatCannotBeDeletedNorRenamedFailsWithoutARequest) {
   EXPECT_EQ(server.Requests(), 0);
   EXPECT_EQ(ReadFileText(Target()), "previous");
   EXPECT_EQ(ReadFileText(Target() + ".old"), "older");
-  EXPECT_FALSE(Exists(Target() + ".old0"));
+  EXPECT_FALSE(PathExists(Target() + ".old0"));
 }
 
 TEST_F(CloudOps, TargetThatCannotBeCreatedRaisesItsErrorAndLosesNothing) {

@@ -47,6 +47,11 @@ inline bool WaitForServiceState(const std::string& name, DWORD state, DWORD time
   return WaitUntil([&] { return ServiceState(name) == state; }, timeout_ms);
 }
 
+// Something, a file or a folder, stands at path.
+inline bool PathExists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 inline std::string ReadFileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;

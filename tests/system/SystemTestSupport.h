@@ -15,6 +15,7 @@
 
 namespace systest {
 
+using vlttest::PathExists;
 using vlttest::ReadFileText;
 using vlttest::ServiceState;
 using vlttest::WaitForServiceState;
@@ -50,10 +51,6 @@ inline std::string CopyInto(const std::string& source, const std::string& folder
   const std::string target = folder + "\\" + name;
   CopyFileA(source.c_str(), target.c_str(), FALSE);
   return target;
-}
-
-inline bool FileExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 inline int CountOccurrences(const std::string& text, const std::string& part) {
