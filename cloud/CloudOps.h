@@ -12,8 +12,8 @@ extern const std::string kLocalServiceUrl;
 // previous copy as localPath.old until the new one is written and putting it back when the
 // download yields nothing. True exactly when a non-empty body was written. Throws VltError when
 // the file cannot be created or written (the previous copy is put back first).
-bool DownloadFile(const std::string& localPath, const std::string& fileName,
-                  const std::string& baseUrl = kCloudBaseUrl);
+[[nodiscard]] bool DownloadFile(const std::string& localPath, const std::string& fileName,
+                                const std::string& baseUrl = kCloudBaseUrl);
 
 // Gives the installation a new GUID, writes it to Config.ini in installDir (which ends in a
 // backslash), then reports the machine to the cloud service once; the report's failures are

@@ -1,3 +1,4 @@
+// The HTTP client: GETs over one kept connection, with cookies and limits on time and size.
 #include "cloud/HttpClient.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Reading one HTTP/1.1 answer from a byte source: status line, headers, their judgement, body framing.
 #include "cloud/HttpResponse.h"
 
 #include <algorithm>

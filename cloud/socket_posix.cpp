@@ -1,3 +1,4 @@
+// The socket layer on POSIX systems (the host build and the component server there).
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>

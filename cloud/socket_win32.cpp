@@ -1,3 +1,4 @@
+// The socket layer on Windows, over Winsock.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 

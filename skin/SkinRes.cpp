@@ -1,3 +1,4 @@
+// Skin resources: the built-in image list, image files by name, and image strips.
 #include "skin/SkinRes.h"
 
 #include <windows.h>
@@ -13,6 +14,8 @@
 #include "base/UniqueAny.h"
 #include "gfx/Png.h"
 #include "skin/SkinResTexts.h"
+#include "system/FileSystem.h"
+#include "ui/Gdi.h"
 
 namespace {
 
@@ -83,11 +86,6 @@ bool UnpackPixels(const std::uint8_t* stream, std::size_t size, int width, int h
   return whole;
 }
 
-bool FileExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
   UniqueFile file(std::fopen(path.c_str(), "rb"));
   if (!file) throw VltError(std::string(kTextCannotReadImage) + path);
@@ -112,15 +110,11 @@ void LoadPictureFile(TBitmap32& image, const std::string& path) {
     image.DrawMode = dmOpaque;
     return;
   }
-  const auto bitmap = static_cast<HBITMAP>(
-      LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+  const ui::UniqueHbitmap bitmap(static_cast<HBITMAP>(
+      LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
   if (!bitmap) throw VltError(std::string(kTextUnknownImageFormat) + path);
-  struct BitmapOwner {
-    HBITMAP h;
-    ~BitmapOwner() { DeleteObject(h); }
-  } owner{bitmap};
   BITMAP info{};
-  GetObjectA(bitmap, sizeof info, &info);
+  GetObjectA(bitmap.get(), sizeof info, &info);
   if (!image.SetSize(info.bmWidth, std::abs(info.bmHeight))) throw VltError(std::string(kTextUnknownImageFormat) + path);
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof bi.bmiHeader;
@@ -129,9 +123,8 @@ void LoadPictureFile(TBitmap32& image, const std::string& path) {
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
-  HDC screen = GetDC(nullptr);
-  const int rows = GetDIBits(screen, bitmap, 0, UINT(image.Height()), image.Bits(), &bi, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
+  const ui::WindowDc screen(nullptr);
+  const int rows = GetDIBits(screen.get(), bitmap.get(), 0, UINT(image.Height()), image.Bits(), &bi, DIB_RGB_COLORS);
   if (rows != image.Height()) throw VltError(std::string(kTextUnknownImageFormat) + path);
   TColor32* px = image.Bits();
   for (std::size_t i = 0, n = std::size_t(image.Width()) * std::size_t(image.Height()); i < n; ++i)

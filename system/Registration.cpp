@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "base/Errors.h"
+#include "system/FileSystem.h"
 #include "system/Handles.h"
 #include "system/Registry.h"
 #include "system/SystemTexts.h"
@@ -25,11 +26,6 @@ std::string ShellFolder(int csidl) {
   char path[MAX_PATH + 1] = {};
   SHGetPathFromIDListA(items.get(), path);
   return path;
-}
-
-bool IsFolder(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::wstring ToWide(const std::string& text) {
@@ -91,7 +87,7 @@ void CreateShortcut(const std::string& targetPath, const std::string& linkName,
     linkPath = ShellFolder(CSIDL_DESKTOPDIRECTORY) + fileName;
   } else {
     const std::string folder = ShellFolder(CSIDL_PROGRAMS) + "\\" + kProgramsSubfolder;
-    if (!IsFolder(folder) && !CreateDirectoryA(folder.c_str(), nullptr)) {
+    if (!DirectoryExists(folder) && !CreateDirectoryA(folder.c_str(), nullptr)) {
       const DWORD error = GetLastError();
       throw VltError(FormatText(system_texts::kIoError, static_cast<int>(error)));
     }

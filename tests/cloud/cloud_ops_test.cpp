@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "base/Errors.h"
@@ -15,40 +13,12 @@
 #include "system/Handles.h"
 #include "system/Probes.h"
 #include "tests/cloud/ScriptedServer.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
-std::string ReadFileText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-void WriteFileText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-void RemoveTree(const std::string& path) {
-  WIN32_FIND_DATAA found;
-  const HANDLE search = ::FindFirstFileA((path + "\\*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string child = path + "\\" + name;
-      ::SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(child);
-      } else {
-        ::DeleteFileA(child.c_str());
-      }
-    } while (::FindNextFileA(search, &found));
-    ::FindClose(search);
-  }
-  ::RemoveDirectoryA(path.c_str());
-}
+using vlttest::PathExists;
+using vlttest::ReadFileText;
+using vlttest::WriteFileText;
 
 std::string Env(const char* name) {
   char value[MAX_PATH] = {};
@@ -72,12 +42,12 @@ class ComponentServer {
     }
     process_.reset(info.hProcess);
     ::CloseHandle(info.hThread);
-    for (int waited = 0; waited < 200 && port_.empty(); ++waited) {
-      ::Sleep(50);
+    vlttest::WaitUntil([&] {
       std::string text = ReadFileText(folder + "\\port");
       while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
       port_ = text;
-    }
+      return !port_.empty();
+    }, 10000);
     EXPECT_FALSE(port_.empty()) << "the component server did not start";
   }
   ~ComponentServer() {
@@ -106,22 +76,13 @@ class ComponentServer {
 class CloudOps : public ::testing::Test {
  protected:
   void SetUp() override {
-    char temp[MAX_PATH];
-    ::GetTempPathA(sizeof temp, temp);
-    folder_ = std::string(temp) + "vlt-cloud-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-              std::to_string(::GetCurrentProcessId());
-    RemoveTree(folder_);
-    ASSERT_TRUE(::CreateDirectoryA(folder_.c_str(), nullptr));
     ASSERT_TRUE(::CreateDirectoryA((folder_ + "\\product").c_str(), nullptr));
     ASSERT_TRUE(::CreateDirectoryA((folder_ + "\\install").c_str(), nullptr));
     // A component with every byte value, larger than one receive.
     for (int i = 0; i < 300000; ++i) component_ += static_cast<char>((i * 31 + i / 256) & 0xFF);
     WriteFileText(folder_ + "\\product\\comp.dll", component_);
   }
-  void TearDown() override {
-    server_.reset();
-    RemoveTree(folder_);
-  }
+  void TearDown() override { server_.reset(); }
 
   ComponentServer& StartServer(const std::vector<std::string>& faults = {}) {
     server_ = std::make_unique<ComponentServer>(folder_, faults);
@@ -129,7 +90,8 @@ class CloudOps : public ::testing::Test {
   }
   std::string Target(const std::string& name = "comp.dll") const { return folder_ + "\\install\\" + name; }
 
-  std::string folder_;
+  vlttest::TempFolder temp_{"vlt-cloud"};
+  const std::string folder_ = temp_.Path();
   std::string component_;
   std::unique_ptr<ComponentServer> server_;
 };
@@ -139,7 +101,7 @@ TEST_F(CloudOps, DownloadCreatesTheFileAndItsFoldersWithOneWellFormedRequest) {
   const std::string target = folder_ + "\\install\\new\\deeper\\comp.dll";
   EXPECT_TRUE(DownloadFile(target, "comp.dll", server.BaseUrl()));
   EXPECT_TRUE(ReadFileText(target) == component_);
-  EXPECT_FALSE(Exists(target + ".old"));
+  EXPECT_FALSE(PathExists(target + ".old"));
   EXPECT_EQ(server.Requests(), 1);
   const std::string log = server.Log();
   EXPECT_NE(log.find("MESSAGE aFlag=DownloadFile\nMESSAGE FileName=comp.dll\nMESSAGE MsgHash="), std::string::npos) << log;
@@ -156,7 +118,7 @@ TEST_F(CloudOps, DownloadReplacesThePreviousCopyAndRemovesTheBackup) {
   WriteFileText(Target(), "previous");
   EXPECT_TRUE(DownloadFile(Target(), "comp.dll", server.BaseUrl()));
   EXPECT_TRUE(ReadFileText(Target()) == component_);
-  EXPECT_FALSE(Exists(Target() + ".old"));
+  EXPECT_FALSE(PathExists(Target() + ".old"));
 }
 
 TEST_F(CloudOps, DownloadThatNeverSucceedsTriesFourTimesAndPutsThePreviousCopyBack) {
@@ -167,7 +129,7 @@ TEST_F(CloudOps, DownloadThatNeverSucceedsTriesFourTimesAndPutsThePreviousCopyBa
     EXPECT_FALSE(DownloadFile(Target(), "comp.dll", server.BaseUrl())) << fault;
     EXPECT_EQ(server.Requests(), 4) << fault;
     EXPECT_EQ(ReadFileText(Target()), "previous") << fault;
-    EXPECT_FALSE(Exists(Target() + ".old")) << fault;
+    EXPECT_FALSE(PathExists(Target() + ".old")) << fault;
     server_.reset();
     ::DeleteFileA((folder_ + "\\requests.log").c_str());
     ::DeleteFileA((folder_ + "\\port").c_str());
@@ -183,7 +145,7 @@ TEST_F(CloudOps, DownloadWithTheServerDownKeepsThePreviousCopy) {
   WriteFileText(Target(), "previous");
   EXPECT_FALSE(DownloadFile(Target(), "comp.dll", "http://127.0.0.1:" + std::to_string(closedPort) + "/"));
   EXPECT_EQ(ReadFileText(Target()), "previous");
-  EXPECT_FALSE(Exists(Target() + ".old"));
+  EXPECT_FALSE(PathExists(Target() + ".old"));
 }
 
 TEST_F(CloudOps, DownloadRecoversOnALaterAttemptWithOnlyThatAttemptsBytes) {
@@ -224,12 +186,12 @@ TEST_F(CloudOps, EmptyAnswerIsAFailedDownloadAfterOneRequest) {
   EXPECT_FALSE(DownloadFile(Target(), "comp.dll", server.BaseUrl()));
   EXPECT_EQ(server.Requests(), 1);
   EXPECT_EQ(ReadFileText(Target()), "previous");
-  EXPECT_FALSE(Exists(Target() + ".old"));
+  EXPECT_FALSE(PathExists(Target() + ".old"));
   // A name the product does not have, or one that reaches outside its folder, is answered the
   // same way.
   for (const char* name : {"missing.dll", "..\\product\\comp.dll", "../product/comp.dll"}) {
     EXPECT_FALSE(DownloadFile(Target("other.dll"), name, server.BaseUrl())) << name;
-    EXPECT_FALSE(Exists(Target("other.dll"))) << name;
+    EXPECT_FALSE(PathExists(Target("other.dll"))) << name;
   }
   const std::string log = server.Log();
   const std::size_t escape = log.find("MESSAGE FileName=../product/comp.dll\n");
@@ -248,7 +210,7 @@ TEST_F(CloudOps, BackupThatCannotBeDeletedMovesToTheNextNumberedNameAndGoesAtRes
 
   EXPECT_TRUE(DownloadFile(Target(), "comp.dll", server.BaseUrl()));
   EXPECT_TRUE(ReadFileText(Target()) == component_);
-  EXPECT_FALSE(Exists(Target() + ".old"));
+  EXPECT_FALSE(PathExists(Target() + ".old"));
   EXPECT_EQ(ReadFileText(Target() + ".old0"), "oldest");
   EXPECT_EQ(ReadFileText(Target() + ".old1"), "older");
 
@@ -279,7 +241,7 @@ TEST_F(CloudOps, FileThatCannotBeSetAsideFailsWithoutARequest) {
   holder.reset();
   EXPECT_EQ(server.Requests(), 0);
   EXPECT_EQ(ReadFileText(Target()), "previous");
-  EXPECT_FALSE(Exists(Target() + ".old"));
+  EXPECT_FALSE(PathExists(Target() + ".old"));
 }
 
 TEST_F(CloudOps, BackupThatCannotBeDeletedNorRenamedFailsWithoutARequest) {
@@ -294,7 +256,7 @@ TEST_F(CloudOps, BackupThatCannotBeDeletedNorRenamedFailsWithoutARequest) {
   EXPECT_EQ(server.Requests(), 0);
   EXPECT_EQ(ReadFileText(Target()), "previous");
   EXPECT_EQ(ReadFileText(Target() + ".old"), "older");
-  EXPECT_FALSE(Exists(Target() + ".old0"));
+  EXPECT_FALSE(PathExists(Target() + ".old0"));
 }
 
 TEST_F(CloudOps, TargetThatCannotBeCreatedRaisesItsErrorAndLosesNothing) {
@@ -304,8 +266,8 @@ TEST_F(CloudOps, TargetThatCannotBeCreatedRaisesItsErrorAndLosesNothing) {
   reply.beforeReply = [&] { ::CreateDirectoryA(Target().c_str(), nullptr); };
   ScriptedServer scripted({reply});
   try {
-    DownloadFile(Target(), "comp.dll", scripted.Url("/"));
-    FAIL() << "no error raised";
+    const bool written = DownloadFile(Target(), "comp.dll", scripted.Url("/"));
+    FAIL() << "no error raised; the download returned " << written;
   } catch (const VltError& error) {
     const std::string prefix = "Cannot create file \"" + Target() + "\". ";
     EXPECT_EQ(std::string(error.what()).substr(0, prefix.size()), prefix) << error.what();

@@ -1,5 +1,6 @@
 #include "tests/e2e/Scenario.h"
 
+#include <gtest/gtest.h>
 #include <shlobj.h>
 
 #include <fstream>
@@ -78,6 +79,16 @@ bool Installer::NextBox(uidriver::MessageBoxSeen& box, DWORD timeout_ms) {
   return false;
 }
 
+uidriver::MessageBoxSeen RunUntilFirstBox(Installer& installer) {
+  uidriver::MessageBoxSeen box;
+  EXPECT_TRUE(installer.Start());
+  EXPECT_TRUE(installer.TickAgreement());
+  EXPECT_TRUE(installer.ClickInstall());
+  EXPECT_TRUE(installer.NextBox(box, kBoxTimeoutMs)) << "no message box";
+  EXPECT_EQ(box.Caption, kCaption);
+  return box;
+}
+
 std::string ScenarioDir() {
   char dir[MAX_PATH] = {};
   GetEnvironmentVariableA("VLT_E2E_DIR", dir, sizeof(dir));
@@ -90,14 +101,9 @@ void WriteProductFile(const std::string& name, const std::string& content) {
   std::ofstream(ProductFile(name), std::ios::binary | std::ios::trunc) << content;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::vector<std::string> RequestedFiles() {
   std::vector<std::string> files;
-  for (const std::string& line : Lines(ReadFile(ScenarioDir() + "\\requests.log"))) {
+  for (const std::string& line : Lines(ReadFileText(ScenarioDir() + "\\requests.log"))) {
     const std::string prefix = "MESSAGE FileName=";
     if (line.compare(0, prefix.size(), prefix) == 0) files.push_back(line.substr(prefix.size()));
   }
@@ -106,13 +112,13 @@ std::vector<std::string> RequestedFiles() {
 
 int RequestCount() {
   int count = 0;
-  for (const std::string& line : Lines(ReadFile(ScenarioDir() + "\\requests.log"))) {
+  for (const std::string& line : Lines(ReadFileText(ScenarioDir() + "\\requests.log"))) {
     if (line == "END") ++count;
   }
   return count;
 }
 
-std::vector<std::string> Reports() { return Lines(ReadFile(ScenarioDir() + "\\reports.log")); }
+std::vector<std::string> Reports() { return Lines(ReadFileText(ScenarioDir() + "\\reports.log")); }
 
 std::string RegistryValue(HKEY root, const std::string& key, const std::string& value, REGSAM view, DWORD* type) {
   HKEY opened;
@@ -132,8 +138,6 @@ std::string RegistryValue(HKEY root, const std::string& key, const std::string& 
   RegCloseKey(opened);
   return result;
 }
-
-bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::string SpecialFolder(int csidl) {
   char path[MAX_PATH] = {};

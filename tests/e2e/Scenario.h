@@ -56,6 +56,11 @@ class Installer {
   ULONGLONG report_seen_at_ = 0;
 };
 
+// How long a scenario waits for a message box (the downloads before one can take a while).
+constexpr DWORD kBoxTimeoutMs = 180000;
+// Ticks the box, clicks Install and returns the first message box the run shows.
+uidriver::MessageBoxSeen RunUntilFirstBox(Installer& installer);
+
 // The scenario folder that the runner prepared (VLT_E2E_DIR): product/, requests.log, reports.log.
 std::string ScenarioDir();
 std::string ProductFile(const std::string& name);
@@ -68,13 +73,13 @@ int RequestCount();
 // The reports the server received: "DevName=..\tGUID=..\tOSVersion=.." lines.
 std::vector<std::string> Reports();
 
+using vlttest::PathExists;
+using vlttest::ReadFileText;
 // Service state (SERVICE_RUNNING, ...), 0 when the service does not exist.
 using vlttest::ServiceState;
 // A registry value as text (REG_SZ) or number (REG_DWORD, as decimal text); empty when missing.
 std::string RegistryValue(HKEY root, const std::string& key, const std::string& value, REGSAM view = 0,
                           DWORD* type = nullptr);
-bool FileExists(const std::string& path);
-std::string ReadFile(const std::string& path);
 std::string SpecialFolder(int csidl);
 
 // Starts a copy of a long-running program under another name (a stand-in for a process that

@@ -13,7 +13,6 @@
 
 namespace e2e {
 namespace {
-constexpr DWORD kBoxTimeoutMs = 180000;
 // Another program's folder, the target of every planted link.
 constexpr char kOtherProgram[] = "C:\\OtherProgram";
 constexpr char kStartFolder[] = "C:\\Users\\Public\\Downloads\\start";
@@ -37,8 +36,8 @@ bool PlantLinks(const std::vector<std::pair<std::string, std::string>>& links) {
   const std::string done = ScenarioDir() + "\\links.done";
   { std::ofstream(pending, std::ios::binary | std::ios::trunc) << request; }
   if (!MoveFileA(pending.c_str(), (ScenarioDir() + "\\links.request").c_str())) return false;
-  if (!vlttest::WaitUntil([&] { return FileExists(done); }, 10000)) return false;
-  const std::string statuses = ReadFile(done);
+  if (!vlttest::WaitUntil([&] { return PathExists(done); }, 10000)) return false;
+  const std::string statuses = ReadFileText(done);
   DeleteFileA(done.c_str());
   std::string expected;
   for (std::size_t i = 0; i < links.size(); ++i) expected += "0\n";
@@ -62,7 +61,7 @@ std::map<std::string, std::string> Snapshot(const std::string& folder, const std
       entries[prefix + name] = "<dir>";
       entries.merge(Snapshot(folder + "\\" + name, prefix + name + "\\"));
     } else {
-      entries[prefix + name] = ReadFile(folder + "\\" + name);
+      entries[prefix + name] = ReadFileText(folder + "\\" + name);
     }
   } while (FindNextFileA(search, &found));
   FindClose(search);
@@ -97,16 +96,6 @@ bool IsPlainFile(const std::string& path) {
          lstrcmpiA(final_path + 4, path.c_str()) == 0;
 }
 
-uidriver::MessageBoxSeen RunUntilFirstBox(Installer& installer) {
-  uidriver::MessageBoxSeen box;
-  EXPECT_TRUE(installer.Start());
-  EXPECT_TRUE(installer.TickAgreement());
-  EXPECT_TRUE(installer.ClickInstall());
-  EXPECT_TRUE(installer.NextBox(box, kBoxTimeoutMs)) << "no message box";
-  EXPECT_EQ(box.Caption, kCaption);
-  return box;
-}
-
 void FinishWithNo(Installer& installer, const uidriver::MessageBoxSeen& box) {
   EXPECT_EQ(box.Text, kRunNow);
   ASSERT_TRUE(installer.Answer(box, IDNO));
@@ -117,7 +106,7 @@ void FinishWithNo(Installer& installer, const uidriver::MessageBoxSeen& box) {
 
 bool BatchRan(const std::string& install_dir) {
   const std::string mark = install_dir + "VltShellRestart.mark";
-  return vlttest::WaitUntil([&] { return FileExists(mark); }, 10000);
+  return vlttest::WaitUntil([&] { return PathExists(mark); }, 10000);
 }
 
 TEST(Scenario, NeverWritesThroughALinkAtTheInstallDirectory) {
@@ -153,7 +142,7 @@ TEST(Scenario, RefusesAFileWhoseFolderIsALink) {
   EXPECT_EQ(box.Text, DownloadFailed("sub\\x.dat"));
   ASSERT_TRUE(installer.Answer(box, IDOK));
   EXPECT_EQ(RequestedFiles(), (std::vector<std::string>{"files.txt", "ok.dat"}));
-  EXPECT_EQ(ReadFile(InInstallDir("ok.dat")), "ours");
+  EXPECT_EQ(ReadFileText(InInstallDir("ok.dat")), "ours");
   EXPECT_EQ(Snapshot(kOtherProgram), before);
 }
 
@@ -168,7 +157,7 @@ TEST(Scenario, NeverDeletesThroughABackupLink) {
   const uidriver::MessageBoxSeen box = RunUntilFirstBox(installer);
   EXPECT_EQ(box.Text, DownloadFailed("VltLocSvc.ini"));
   ASSERT_TRUE(installer.Answer(box, IDOK));
-  EXPECT_EQ(ReadFile(InInstallDir("VltLocSvc.ini")), "previous copy");
+  EXPECT_EQ(ReadFileText(InInstallDir("VltLocSvc.ini")), "previous copy");
   EXPECT_EQ(Snapshot(kOtherProgram), before);
 }
 
@@ -190,8 +179,8 @@ TEST(Scenario, InstallsOverPlantedLinksWithoutFollowingThem) {
   for (const char* name : {"VltSyncSvc.ini", "VltClient.exe", "Config.ini", "VltLocSvc.exe"}) {
     EXPECT_TRUE(IsPlainFile(InInstallDir(name))) << name;
   }
-  EXPECT_EQ(ReadFile(InInstallDir("VltSyncSvc.ini")), ReadFile(ProductFile("VltSyncSvc.ini")));
-  EXPECT_EQ(ReadFile(InInstallDir("VltClient.exe")), ReadFile(ProductFile("VltClient.exe")));
+  EXPECT_EQ(ReadFileText(InInstallDir("VltSyncSvc.ini")), ReadFileText(ProductFile("VltSyncSvc.ini")));
+  EXPECT_EQ(ReadFileText(InInstallDir("VltClient.exe")), ReadFileText(ProductFile("VltClient.exe")));
   char guid[64] = {};
   GetPrivateProfileStringA("Info", "GUID", "", guid, sizeof(guid), InInstallDir("Config.ini").c_str());
   EXPECT_EQ(std::string(guid).size(), 32u);
@@ -239,7 +228,7 @@ void ExpectInstalledInto(const std::string& install_dir) {
   const uidriver::MessageBoxSeen box = RunUntilFirstBox(installer);
   EXPECT_EQ(RequestedFiles().size(), 12u);
   for (const std::string& name : RequestedFiles()) {
-    EXPECT_EQ(ReadFile(install_dir + name), ReadFile(ProductFile(name))) << name;
+    EXPECT_EQ(ReadFileText(install_dir + name), ReadFileText(ProductFile(name))) << name;
   }
   FinishWithNo(installer, box);
   EXPECT_EQ(ServiceState("VltLocSvc"), static_cast<DWORD>(SERVICE_RUNNING));
@@ -262,7 +251,7 @@ TEST(Scenario, InstallsWhenTheApplicationDataFolderWasMovedByALink) {
   ASSERT_TRUE(PlantLinks({{"C:\\Data", "C:\\MovedData"}}));
   SetCommonAppData("C:\\Data");
   ExpectInstalledInto("C:\\Data\\VLTDRM\\");
-  EXPECT_TRUE(FileExists("C:\\MovedData\\VLTDRM\\files.txt"));
+  EXPECT_TRUE(PathExists("C:\\MovedData\\VLTDRM\\files.txt"));
 }
 }  // namespace
 }  // namespace e2e

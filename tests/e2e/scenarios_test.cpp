@@ -10,7 +10,6 @@
 
 namespace e2e {
 namespace {
-constexpr DWORD kBoxTimeoutMs = 180000;
 constexpr char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VeltraDRM";
 constexpr char kMarksKey[] = "SOFTWARE\\VltTestPieces";
 
@@ -49,17 +48,6 @@ void ExpectFailureTail(const Installer& installer) {
   EXPECT_TRUE(Reports().empty());
 }
 
-// Ticks the box, clicks Install and returns the first message box the run shows.
-uidriver::MessageBoxSeen RunUntilFirstBox(Installer& installer) {
-  uidriver::MessageBoxSeen box;
-  EXPECT_TRUE(installer.Start());
-  EXPECT_TRUE(installer.TickAgreement());
-  EXPECT_TRUE(installer.ClickInstall());
-  EXPECT_TRUE(installer.NextBox(box, kBoxTimeoutMs)) << "no message box";
-  EXPECT_EQ(box.Caption, kCaption);
-  return box;
-}
-
 std::string RegisteredMark(const std::string& dll) {
   return RegistryValue(HKEY_LOCAL_MACHINE, std::string(kMarksKey) + "\\Registered", std::string(kInstallDir) + dll);
 }
@@ -72,8 +60,8 @@ void ExpectInstalled(const std::string& inf, const std::vector<std::string>& ext
   }
   for (const std::string& dll : extensions) EXPECT_EQ(RegisteredMark(dll), "registered") << dll;
 
-  EXPECT_TRUE(FileExists(SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\VeltraDRM.lnk"));
-  EXPECT_TRUE(FileExists(SpecialFolder(CSIDL_PROGRAMS) + "\\VeltraDRM\\VeltraDRM.lnk"));
+  EXPECT_TRUE(PathExists(SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\VeltraDRM.lnk"));
+  EXPECT_TRUE(PathExists(SpecialFolder(CSIDL_PROGRAMS) + "\\VeltraDRM\\VeltraDRM.lnk"));
 
   DWORD type = 0;
   EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, "VersionMajor", 0, &type), "1");
@@ -90,8 +78,8 @@ void ExpectInstalled(const std::string& inf, const std::vector<std::string>& ext
   EXPECT_NE(reports[0].find(std::string("GUID=") + guid), std::string::npos) << reports[0];
 
   // The batch file is started, not waited for.
-  (void)vlttest::WaitUntil([] { return FileExists(std::string(kInstallDir) + "VltShellRestart.mark"); }, 10000);
-  EXPECT_TRUE(FileExists(std::string(kInstallDir) + "VltShellRestart.mark")) << "the shell-restart batch did not run";
+  (void)vlttest::WaitUntil([] { return PathExists(std::string(kInstallDir) + "VltShellRestart.mark"); }, 10000);
+  EXPECT_TRUE(PathExists(std::string(kInstallDir) + "VltShellRestart.mark")) << "the shell-restart batch did not run";
 }
 
 // Answers the last question and checks that the window closes and the program ends with 0.
@@ -213,8 +201,8 @@ TEST(Scenario, ClosingDuringTheDownloadsEndsTheRunWithNothingHalfWritten) {
   // Every file that arrived is whole, and the run went no further than the downloads.
   const auto requested = RequestedFiles();
   for (const std::string& name : requested) {
-    EXPECT_EQ(ReadFile(std::string(kInstallDir) + name), ReadFile(ProductFile(name))) << name;
-    EXPECT_FALSE(FileExists(std::string(kInstallDir) + name + ".old")) << name;
+    EXPECT_EQ(ReadFileText(std::string(kInstallDir) + name), ReadFileText(ProductFile(name))) << name;
+    EXPECT_FALSE(PathExists(std::string(kInstallDir) + name + ".old")) << name;
   }
   EXPECT_EQ(std::count(requested.begin(), requested.end(), std::string("files.txt")), 1) << "a second run started";
   EXPECT_EQ(ServiceState("VltGuard"), 0u);
@@ -307,7 +295,7 @@ TEST(Scenario, TellsWhenTheCloudServiceCannotBeReached) {
   ASSERT_TRUE(installer.Answer(box, IDOK));
   EXPECT_TRUE(installer.InstallEnabled());
   EXPECT_EQ(RequestedFiles(), (std::vector<std::string>(4, "files.txt")));
-  EXPECT_FALSE(FileExists(std::string(kInstallDir) + "files.txt"));
+  EXPECT_FALSE(PathExists(std::string(kInstallDir) + "files.txt"));
 }
 
 TEST(Scenario, NamesTheFileThatFailedAndSucceedsOnTheNextClick) {
@@ -341,10 +329,10 @@ TEST(Scenario, NeverWritesOutsideTheInstallDirectoryForHostileNames) {
   ASSERT_TRUE(installer.Answer(box, IDOK));
   EXPECT_TRUE(installer.InstallEnabled());
   EXPECT_EQ(RequestedFiles(), (std::vector<std::string>{"files.txt", "sub\\ok.dat"}));
-  EXPECT_EQ(ReadFile(std::string(kInstallDir) + "sub\\ok.dat"), "in a sub-folder");
-  EXPECT_FALSE(FileExists("C:\\ProgramData\\evil.dll"));
-  EXPECT_FALSE(FileExists("C:\\x.dll"));
-  EXPECT_FALSE(FileExists("C:\\ProgramData\\y.dll"));
+  EXPECT_EQ(ReadFileText(std::string(kInstallDir) + "sub\\ok.dat"), "in a sub-folder");
+  EXPECT_FALSE(PathExists("C:\\ProgramData\\evil.dll"));
+  EXPECT_FALSE(PathExists("C:\\x.dll"));
+  EXPECT_FALSE(PathExists("C:\\ProgramData\\y.dll"));
 }
 
 TEST(Scenario, AsksToRestartWhenTheLocalServiceNeverAnswers) {
@@ -394,7 +382,7 @@ TEST(Scenario, TellsWhenTheDriverPackageCannotBeInstalled) {
 // A product whose manifest leaves one service's program out: the service is created, but Windows
 // refuses to start it.
 void ExpectServiceInstallFailure(const std::string& missing_program, const char* message) {
-  std::string manifest = ReadFile(ProductFile("files.txt"));
+  std::string manifest = ReadFileText(ProductFile("files.txt"));
   const std::string line = missing_program + "=1\r\n";
   const std::size_t at = manifest.find(line);
   ASSERT_NE(at, std::string::npos);

@@ -33,7 +33,7 @@ struct RequestHosts {
 
 RequestHosts ReadRequestHosts() {
   RequestHosts seen;
-  std::istringstream log(ReadFile(ScenarioDir() + "\\requests.log"));
+  std::istringstream log(ReadFileText(ScenarioDir() + "\\requests.log"));
   for (std::string line; std::getline(log, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.rfind("REQUEST ", 0) == 0) {
@@ -108,7 +108,7 @@ TEST(Shipped, TellsWhenTheCloudServiceCannotBeReached) {
   EXPECT_TRUE(installer.InstallEnabled());
   EXPECT_EQ(RequestedFiles(), (std::vector<std::string>(4, "files.txt")));
   ExpectEveryRequestNamedTheProductHost(4);
-  EXPECT_FALSE(FileExists(std::string(kInstallDir) + "files.txt"));
+  EXPECT_FALSE(PathExists(std::string(kInstallDir) + "files.txt"));
 }
 
 // Milliseconds a step takes.

@@ -2,7 +2,6 @@
 // against files in the current and the program's folder, the file cache, and image strips.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -12,29 +11,13 @@
 
 #include "gfx/Png.h"
 #include "skin/SkinRes.h"
+#include "tests/support/PngBuilder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void Put32At(std::uint8_t* at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) at[i] = std::uint8_t(v >> (24 - 8 * i));
-}
-
-void Put32(Bytes& out, std::uint32_t v) {
-  out.resize(out.size() + 4);
-  Put32At(out.data() + out.size() - 4, v);
-}
-
-Bytes Chunk(const char* type, const Bytes& body) {
-  // Sized up front: GCC 12 at -O3 warns about byte-wise growth here.
-  Bytes out(body.size() + 12);
-  Put32At(out.data(), std::uint32_t(body.size()));
-  std::copy(type, type + 4, out.begin() + 4);
-  std::copy(body.begin(), body.end(), out.begin() + 8);
-  Put32At(out.data() + 8 + body.size(), std::uint32_t(crc32(0, out.data() + 4, uInt(body.size() + 4))));
-  return out;
-}
+using vlttest::Bytes;
+using vlttest::Chunk;
 
 // A PNG of 8-bit samples, one filter byte (none) per row.
 Bytes MakePng(int w, int h, int colorType, const Bytes& samples, const Bytes& palette = {}, const Bytes& trns = {}) {
@@ -44,19 +27,10 @@ Bytes MakePng(int w, int h, int colorType, const Bytes& samples, const Bytes& pa
     raw.push_back(0);
     raw.insert(raw.end(), samples.begin() + y * w * channels, samples.begin() + (y + 1) * w * channels);
   }
-  uLongf len = compressBound(uLong(raw.size()));
-  Bytes z(len);
-  compress(z.data(), &len, raw.data(), uLong(raw.size()));
-  z.resize(len);
-  Bytes header;
-  Put32(header, std::uint32_t(w));
-  Put32(header, std::uint32_t(h));
-  header.insert(header.end(), {8, std::uint8_t(colorType), 0, 0, 0});
-  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  for (const Bytes& c : {Chunk("IHDR", header), palette.empty() ? Bytes{} : Chunk("PLTE", palette),
-                         trns.empty() ? Bytes{} : Chunk("tRNS", trns), Chunk("IDAT", z), Chunk("IEND", {})})
-    png.insert(png.end(), c.begin(), c.end());
-  return png;
+  return vlttest::Png({Chunk("IHDR", vlttest::Header(std::uint32_t(w), std::uint32_t(h), 8, colorType)),
+                       palette.empty() ? Bytes{} : Chunk("PLTE", palette),
+                       trns.empty() ? Bytes{} : Chunk("tRNS", trns), Chunk("IDAT", vlttest::Deflate(raw)),
+                       Chunk("IEND", {})});
 }
 
 // A 24-bit bitmap file of w x h pixels, all one colour.
@@ -93,24 +67,11 @@ class InTempFolder : public ::testing::Test {
     char previous[MAX_PATH];
     GetCurrentDirectoryA(MAX_PATH, previous);
     previous_ = previous;
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    folder_ = std::string(temp) + "vlt_skin_res_" + std::to_string(GetCurrentProcessId()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    CreateDirectoryA(folder_.c_str(), nullptr);
-    ASSERT_TRUE(SetCurrentDirectoryA(folder_.c_str()));
+    ASSERT_TRUE(SetCurrentDirectoryA(folder_.Path().c_str()));
   }
-  void TearDown() override {
-    SetCurrentDirectoryA(previous_.c_str());
-    for (const std::string& f : files_) DeleteFileA((folder_ + "\\" + f).c_str());
-    RemoveDirectoryA(folder_.c_str());
-  }
-  void Write(const std::string& name, const Bytes& bytes) {
-    WriteFile(name, bytes);
-    files_.push_back(name);
-  }
-  std::string previous_, folder_;
-  std::vector<std::string> files_;
+  void TearDown() override { SetCurrentDirectoryA(previous_.c_str()); }
+  std::string previous_;
+  vlttest::TempFolder folder_{"vlt_skin_res"};
 };
 
 TBitmap32* Builtin(const char* name) {
@@ -183,14 +144,6 @@ Bytes PackedList(const std::string& drawMode, std::uint32_t w, std::uint32_t h, 
   return out;
 }
 
-Bytes Deflated(const Bytes& raw) {
-  uLongf len = compressBound(uLong(raw.size()));
-  Bytes z(len);
-  compress(z.data(), &len, raw.data(), uLong(raw.size()));
-  z.resize(len);
-  return z;
-}
-
 }  // namespace
 
 TEST(BuiltInImages, ListFromTheProgramsResource) {
@@ -257,7 +210,7 @@ TEST(BuiltInImages, UnpackToThePixelsTheyWereDrawnWith) {
 TEST(PackedImageList, RefusesDataThatDoesNotHoldTogether) {
   // One 1x1 item, then every shortening and a few lies about sizes.
   const Bytes pixel = {0x44, 0x33, 0x22, 0x11};
-  const Bytes good = PackedList("dmBlend", 1, 1, Deflated(pixel));
+  const Bytes good = PackedList("dmBlend", 1, 1, vlttest::Deflate(pixel));
   TMlSkinImageList list;
   ASSERT_TRUE(ReadSkinImageList(good.data(), good.size(), list));
   ASSERT_EQ(list.Bitmaps.Count(), 1);
@@ -271,17 +224,17 @@ TEST(PackedImageList, RefusesDataThatDoesNotHoldTogether) {
     const Bytes cut(good.begin(), good.begin() + std::ptrdiff_t(n));
     EXPECT_FALSE(ReadSkinImageList(cut.data(), cut.size(), list)) << n;
   }
-  for (const Bytes& refused : {PackedList("dmXlend", 1, 1, Deflated(pixel)),
-                               PackedList("dmBlend", TBitmap32::kMaxSide + 1, 1, Deflated(pixel)),
-                               PackedList("dmBlend", TBitmap32::kMaxSide, TBitmap32::kMaxSide, Deflated(pixel))})
+  for (const Bytes& refused : {PackedList("dmXlend", 1, 1, vlttest::Deflate(pixel)),
+                               PackedList("dmBlend", TBitmap32::kMaxSide + 1, 1, vlttest::Deflate(pixel)),
+                               PackedList("dmBlend", TBitmap32::kMaxSide, TBitmap32::kMaxSide, vlttest::Deflate(pixel))})
     EXPECT_FALSE(ReadSkinImageList(refused.data(), refused.size(), list));
   EXPECT_EQ(list.Bitmaps.Count(), 1);  // nothing appended by a refused list
 
   // Pixels are only unpacked when asked for: a stream that gives too few or too many pixels,
   // or is damaged, leaves that image empty (drawing from it is skipped) and harms nothing else.
-  Bytes damaged = Deflated(pixel);
+  Bytes damaged = vlttest::Deflate(pixel);
   damaged[damaged.size() - 1] ^= 0xFF;  // the stream's checksum
-  for (const Bytes& bad : {PackedList("dmBlend", 1, 2, Deflated(pixel)), PackedList("dmBlend", 1, 1, Deflated({1, 2, 3, 4, 5})),
+  for (const Bytes& bad : {PackedList("dmBlend", 1, 2, vlttest::Deflate(pixel)), PackedList("dmBlend", 1, 1, vlttest::Deflate({1, 2, 3, 4, 5})),
                            PackedList("dmBlend", 1, 1, damaged), PackedList("dmBlend", 1, 1, {})}) {
     TMlSkinImageList one;
     ASSERT_TRUE(ReadSkinImageList(bad.data(), bad.size(), one));
@@ -309,7 +262,7 @@ TEST_F(InTempFolder, EmptyOrBlankNamesResolveToNothingAtOnce) {
 }
 
 TEST_F(InTempFolder, AFileInTheCurrentFolderWinsOverTheBuiltInImage) {
-  Write("icon", MakeBmp(2, 3));
+  WriteFile("icon", MakeBmp(2, 3));
   TBitmap32* fromFile = SkinResManager()->GetSkinImage("icon");
   ASSERT_NE(fromFile, nullptr);
   EXPECT_EQ(fromFile->Width(), 2);
@@ -333,7 +286,7 @@ TEST_F(InTempFolder, TheProgramsFolderIsTriedLast) {
 }
 
 TEST_F(InTempFolder, TheSameFileLoadsOnceAndStaysCached) {
-  Write("strip.png", MakePng(2, 1, 6, {255, 0, 0, 128, 0, 255, 0, 255}));
+  WriteFile("strip.png", MakePng(2, 1, 6, {255, 0, 0, 128, 0, 255, 0, 255}));
   int loads = 0;  // a load reports the new item by its path
   SkinResManager()->OnImageRequest = [&](TMlSkinResManager*, const std::string& name, TBitmap32*&) {
     if (name == "strip.png") ++loads;
@@ -358,7 +311,7 @@ TEST_F(InTempFolder, TheSameFileLoadsOnceAndStaysCached) {
 TEST_F(InTempFolder, ADamagedPngRaisesTheDecodersErrorAndIsNotCached) {
   Bytes png = MakePng(2, 2, 2, Bytes(12, 7));
   png.resize(png.size() - 20);
-  Write("broken.png", png);
+  WriteFile("broken.png", png);
   EXPECT_THROW(SkinResManager()->GetSkinImage("broken.png"), PngError);
   EXPECT_EQ(SkinResManager()->IndexOfFileImage("broken.png"), -1);
   EXPECT_THROW(SkinResManager()->LoadFileImage("broken.png"), PngError);  // tried again, not cached

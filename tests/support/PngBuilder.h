@@ -3,6 +3,8 @@
 // header chunk's body, the signature in front of a list of chunks, zlib-compressed image data.
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -12,14 +14,16 @@ namespace vlttest {
 using Bytes = std::vector<std::uint8_t>;
 
 // One chunk: length, type, body, CRC-32 over type and body.
+// Sized up front: GCC 12 at -O3 warns about byte-wise growth here.
 inline Bytes Chunk(const char* type, const Bytes& body) {
-  Bytes out(4);
-  const std::uint32_t len = std::uint32_t(body.size());
-  for (int i = 0; i < 4; ++i) out[i] = std::uint8_t(len >> (24 - 8 * i));
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), body.begin(), body.end());
-  const uLong crc = crc32(0, out.data() + 4, uInt(body.size() + 4));
-  for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(crc >> (24 - 8 * i)));
+  Bytes out(body.size() + 12);
+  auto put32 = [&out](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = std::uint8_t(v >> (24 - 8 * i));
+  };
+  put32(0, std::uint32_t(body.size()));
+  std::copy(type, type + 4, out.begin() + 4);
+  std::copy(body.begin(), body.end(), out.begin() + 8);
+  put32(8 + body.size(), std::uint32_t(crc32(0, out.data() + 4, uInt(body.size() + 4))));
   return out;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // What the Windows tests share: waiting on the test thread while its windows (and what other
-// processes send them) are handled, and reading a service's state.
+// processes send them) are handled, reading a service's state, and whole files and folders.
 #include <windows.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "system/Handles.h"
@@ -43,6 +45,43 @@ inline DWORD ServiceState(const std::string& name) {
 
 inline bool WaitForServiceState(const std::string& name, DWORD state, DWORD timeout_ms = 15000) {
   return WaitUntil([&] { return ServiceState(name) == state; }, timeout_ms);
+}
+
+// Something, a file or a folder, stands at path.
+inline bool PathExists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+inline std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void WriteFileText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Removes the folder and everything below it, read-only files too.
+inline void RemoveTree(const std::string& path) {
+  WIN32_FIND_DATAA found;
+  const HANDLE search = ::FindFirstFileA((path + "\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string child = path + "\\" + name;
+      ::SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(child);
+      } else {
+        ::DeleteFileA(child.c_str());
+      }
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+  }
+  ::RemoveDirectoryA(path.c_str());
 }
 
 }  // namespace vlttest

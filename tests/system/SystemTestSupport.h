@@ -15,6 +15,8 @@
 
 namespace systest {
 
+using vlttest::PathExists;
+using vlttest::ReadFileText;
 using vlttest::ServiceState;
 using vlttest::WaitForServiceState;
 using vlttest::WaitUntil;
@@ -49,17 +51,6 @@ inline std::string CopyInto(const std::string& source, const std::string& folder
   const std::string target = folder + "\\" + name;
   CopyFileA(source.c_str(), target.c_str(), FALSE);
   return target;
-}
-
-inline bool FileExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-inline std::string ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 inline int CountOccurrences(const std::string& text, const std::string& part) {

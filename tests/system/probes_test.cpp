@@ -136,7 +136,7 @@ TEST(Probes, PendingFileRenamesAreCleared) {
   ClearPendingFileRenames();
   EXPECT_FALSE(RegistryValueExists(HKEY_LOCAL_MACHINE, kSessionManagerKey, "PendingFileRenameOperations"));
   EXPECT_EQ(ValueCount(HKEY_LOCAL_MACHINE, kSessionManagerKey), valuesBefore - 1);
-  EXPECT_TRUE(FileExists(file));
+  EXPECT_TRUE(PathExists(file));
 
   // Nothing queued: nothing changes.
   ClearPendingFileRenames();

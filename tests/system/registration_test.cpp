@@ -186,14 +186,14 @@ TEST_F(Shortcuts, DesktopAndProgramsLinksResolveToTargetAndFolder) {
   const std::string programsLink = ShellFolder(CSIDL_PROGRAMS) + "\\VeltraDRM\\VeltraDRM.lnk";
   const std::string desktopLink = ShellFolder(CSIDL_DESKTOPDIRECTORY) + "\\VeltraDRM.lnk";
   for (const std::string& link : {programsLink, desktopLink}) {
-    ASSERT_TRUE(FileExists(link)) << link;
+    ASSERT_TRUE(PathExists(link)) << link;
     const LinkContents contents = ReadLink(link);
     EXPECT_EQ(contents.target, kTarget) << link;
     EXPECT_EQ(contents.workingDirectory, kInstallDir) << link;
   }
   // The current user's folders, not the all-users ones.
-  EXPECT_FALSE(FileExists(ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + "\\VeltraDRM.lnk"));
-  EXPECT_FALSE(FileExists(ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\VeltraDRM"));
+  EXPECT_FALSE(PathExists(ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + "\\VeltraDRM.lnk"));
+  EXPECT_FALSE(PathExists(ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\VeltraDRM"));
 }
 
 TEST_F(Shortcuts, ExistingProgramsSubfolderIsReusedAndLinkReplaced) {
@@ -202,7 +202,7 @@ TEST_F(Shortcuts, ExistingProgramsSubfolderIsReusedAndLinkReplaced) {
   CloseHandle(CreateFileA((folder + "\\readme.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   CreateShortcut("C:\\Old\\Old.exe", "VeltraDRM", kShortcutInPrograms);
   CreateShortcut(kTarget, "VeltraDRM", 7);  // any placement but 1 means the programs folder
-  EXPECT_TRUE(FileExists(folder + "\\readme.txt"));
+  EXPECT_TRUE(PathExists(folder + "\\readme.txt"));
   EXPECT_EQ(ReadLink(folder + "\\VeltraDRM.lnk").target, kTarget);
 }
 
@@ -213,7 +213,7 @@ TEST_F(Shortcuts, ProgramsSubfolderThatCannotBeCreatedRaises) {
   RemoveDirectoryA(blocker.c_str());
   // A file of that name stands where the folder should be.
   CloseHandle(CreateFileA(blocker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-  ASSERT_TRUE(FileExists(blocker));
+  ASSERT_TRUE(PathExists(blocker));
   EXPECT_EQ(VltMessage([] { CreateShortcut(kTarget, "VeltraDRM", kShortcutInPrograms); }), "I/O error 183");
   DeleteFileA(blocker.c_str());
 }

@@ -130,12 +130,12 @@ TEST(HeldFoldersForAFile, RealFoldersInsideTheInstallDirectoryOnly) {
     HeldFolders folders;
     EXPECT_EQ(folders.Hold(dir, dir + c.key), c.held) << c.key;
   }
-  EXPECT_TRUE(FileExists(dir + "sub\\deeper"));
-  EXPECT_FALSE(FileExists("C:\\VltTest\\safe\\held\\outside.dat"));
+  EXPECT_TRUE(PathExists(dir + "sub\\deeper"));
+  EXPECT_FALSE(PathExists("C:\\VltTest\\safe\\held\\outside.dat"));
 
   HeldFolders missing;
   EXPECT_FALSE(missing.Hold("C:\\VltTest\\safe\\nowhere\\VLTDRM\\", "C:\\VltTest\\safe\\nowhere\\VLTDRM\\a.dat"));
-  EXPECT_FALSE(FileExists("C:\\VltTest\\safe\\nowhere"));
+  EXPECT_FALSE(PathExists("C:\\VltTest\\safe\\nowhere"));
 }
 
 TEST(FilesOfTheInstallDirectory, ASecondNameOfAFileIsNeverWrittenThrough) {
@@ -167,7 +167,7 @@ TEST(FilesOfTheInstallDirectory, ASecondNameOfAFileIsNeverWrittenThrough) {
   EXPECT_TRUE(UnshareFileName(ours));
   EXPECT_EQ(ReadFileText(ours), "[Info]\r\n");
   EXPECT_TRUE(UnshareFileName(folder + "\\missing.ini"));
-  EXPECT_FALSE(FileExists(folder + "\\missing.ini"));
+  EXPECT_FALSE(PathExists(folder + "\\missing.ini"));
   MakeFolders(folder + "\\dir.ini");
   EXPECT_FALSE(UnshareFileName(folder + "\\dir.ini"));
 }
@@ -183,14 +183,14 @@ TEST(FilesOfTheInstallDirectory, OnlyRegularFilesAreDeletedOrRenamed) {
   EXPECT_EQ(InspectName(folder + "\\none\\deeper"), NameKind::Missing);
 
   EXPECT_FALSE(DeleteRegularFile(folder + "\\a.old"));
-  EXPECT_TRUE(FileExists(folder + "\\a.old"));
+  EXPECT_TRUE(PathExists(folder + "\\a.old"));
   EXPECT_FALSE(RenameRegularFile(folder + "\\a.old", folder + "\\moved"));
   EXPECT_FALSE(RenameRegularFile(folder + "\\b.old", folder + "\\c"));  // never over a name
   EXPECT_EQ(ReadFileText(folder + "\\c"), "taken");
   EXPECT_TRUE(RenameRegularFile(folder + "\\b.old", folder + "\\b.old0"));
   EXPECT_EQ(ReadFileText(folder + "\\b.old0"), "backup");
   EXPECT_TRUE(DeleteRegularFile(folder + "\\b.old0"));
-  EXPECT_FALSE(FileExists(folder + "\\b.old0"));
+  EXPECT_FALSE(PathExists(folder + "\\b.old0"));
 }
 
 TEST(FilesOfTheInstallDirectory, AFailedWriteLeavesTheNameAsItWas) {

@@ -174,7 +174,7 @@ TEST(AccessGrant, MissingPathFailsAndCreatesNothing) {
   EXPECT_FALSE(GrantEveryoneAccess(missing));
   const DWORD error = GetLastError();
   EXPECT_TRUE(error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) << error;
-  EXPECT_FALSE(FileExists("C:\\VltTest\\grant-missing"));
+  EXPECT_FALSE(PathExists("C:\\VltTest\\grant-missing"));
 }
 
 TEST(AccessGrant, InvalidSidIsRefused) {

@@ -34,7 +34,7 @@ class PlantedSystemPrograms {
     SetCurrentDirectoryA(kFolder);
   }
   ~PlantedSystemPrograms() { SetCurrentDirectoryA(saved_); }
-  static bool Ran(const char* program) { return FileExists(std::string(kFolder) + "\\" + program + ".ran"); }
+  static bool Ran(const char* program) { return PathExists(std::string(kFolder) + "\\" + program + ".ran"); }
 
   static constexpr char kFolder[] = "C:\\VltTest\\planted";
 
@@ -63,7 +63,7 @@ class LoggingSystemPrograms {
   }
   // The command line the stand-in was started with, waiting for it a while; empty when it was not.
   static std::string CommandLineOf(const char* program) {
-    WaitUntil([&] { return FileExists(LogOf(program)); }, 10000);
+    WaitUntil([&] { return PathExists(LogOf(program)); }, 10000);
     std::string text = ReadFileText(LogOf(program));
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
     return text;

@@ -32,7 +32,7 @@ void Keep(const uidriver::Screenshot& shot, const char* state) {
 
 // Adds small files to the product's first section.
 void PadTheProduct() {
-  std::string manifest = ReadFile(ProductFile("files.txt"));
+  std::string manifest = ReadFileText(ProductFile("files.txt"));
   const std::size_t section = manifest.find("[Normal]");
   ASSERT_NE(section, std::string::npos);
   const std::size_t lineEnd = manifest.find('\n', section) + 1;
