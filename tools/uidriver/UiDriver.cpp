@@ -1,6 +1,9 @@
 #include "tools/uidriver/UiDriver.h"
 
 #include <algorithm>
+#include <optional>
+
+#include "ui/Gdi.h"
 
 namespace uidriver {
 namespace {
@@ -155,33 +158,52 @@ HWND IconControlOf(HWND box) {
   return nullptr;
 }
 
+// A top-down 32-bit DIB section of the given size, selected into a memory DC made for the
+// screen, with the screen's own DC beside it for copying from.
+class ScreenCanvas {
+ public:
+  ScreenCanvas(int w, int h) : screen_(nullptr), memory_(CreateCompatibleDC(screen_.get())) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    bitmap_.reset(CreateDIBSection(screen_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (memory_ && bitmap_) {
+      pixels_ = static_cast<unsigned*>(bits);
+      selection_.emplace(memory_.get(), bitmap_.get());
+    }
+  }
+  explicit operator bool() const { return pixels_ != nullptr; }
+  HDC Screen() const { return screen_.get(); }
+  HDC Dc() const { return memory_.get(); }
+  unsigned* Pixels() const { return pixels_; }
+
+ private:
+  ui::WindowDc screen_;
+  ui::UniqueMemoryDc memory_;
+  ui::UniqueHbitmap bitmap_;
+  std::optional<ui::SelectObjectScope> selection_;
+  unsigned* pixels_ = nullptr;
+};
+
+// The canvas's pixels without their alpha byte, as the screen shows them.
+std::vector<unsigned> OpaquePixels(const ScreenCanvas& canvas, int w, int h) {
+  GdiFlush();
+  std::vector<unsigned> pixels(canvas.Pixels(), canvas.Pixels() + static_cast<std::size_t>(w) * h);
+  for (unsigned& px : pixels) px &= 0xFFFFFF;
+  return pixels;
+}
+
 // A system icon as a static control draws it: stretched to the control over its background.
 std::vector<unsigned> DrawSystemIcon(LPCSTR id, int w, int h, unsigned background) {
-  std::vector<unsigned> pixels;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (bitmap) {
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    auto* p = static_cast<unsigned*>(bits);
-    std::fill(p, p + static_cast<std::size_t>(w) * h, background);
-    DrawIconEx(memory, 0, 0, LoadIconA(nullptr, id), w, h, 0, nullptr, DI_NORMAL);
-    GdiFlush();
-    pixels.assign(p, p + static_cast<std::size_t>(w) * h);
-    for (unsigned& px : pixels) px &= 0xFFFFFF;
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-  }
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
+  ScreenCanvas canvas(w, h);
+  if (!canvas) return {};
+  std::fill(canvas.Pixels(), canvas.Pixels() + static_cast<std::size_t>(w) * h, background);
+  DrawIconEx(canvas.Dc(), 0, 0, LoadIconA(nullptr, id), w, h, 0, nullptr, DI_NORMAL);
+  return OpaquePixels(canvas, w, h);
 }
 
 // Which system icon the control shows on the screen; Unknown until one matches.
@@ -265,34 +287,12 @@ namespace {
 // What the screen shows in a rectangle of screen coordinates.
 bool CaptureScreenRect(int left, int top, int w, int h, Screenshot& shot) {
   if (w <= 0 || h <= 0) return false;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  bool ok = false;
-  if (bitmap) {
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    ok = BitBlt(memory, 0, 0, w, h, screen, left, top, SRCCOPY) != FALSE;
-    GdiFlush();
-    if (ok) {
-      const auto* p = static_cast<const unsigned*>(bits);
-      shot.Width = w;
-      shot.Height = h;
-      shot.Pixels.assign(p, p + static_cast<std::size_t>(w) * h);
-      for (unsigned& px : shot.Pixels) px &= 0xFFFFFF;
-    }
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-  }
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return ok;
+  ScreenCanvas canvas(w, h);
+  if (!canvas || !BitBlt(canvas.Dc(), 0, 0, w, h, canvas.Screen(), left, top, SRCCOPY)) return false;
+  shot.Width = w;
+  shot.Height = h;
+  shot.Pixels = OpaquePixels(canvas, w, h);
+  return true;
 }
 }  // namespace
 
