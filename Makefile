@@ -64,11 +64,11 @@ bench-png: setup
 # window doing what the installer must before its first paint) under Wine (private Xvfb), and
 # the shipped program's size; prints figures, not part of `make test`.
 .PHONY: bench-window
-bench-window: setup
+bench-window: build-release
 	cmake --preset win32
 	cmake --build --preset win32 --target window_bench
-	tests/wine/wine-run --root $(CURDIR)/build/win32/wine --display -- $(CURDIR)/build/win32/bench/window/window_bench.exe
-	@stat -c 'VeltraDRMSetup.exe (stripped): %s bytes' build/win32/app/VeltraDRMSetup.exe
+	tests/wine/wine-run --root $(CURDIR)/build/win32/wine --display -- $(CURDIR)/build/win32/bench/window/window_bench.exe '..\release\app\VeltraDRMSetup.exe'
+	@stat -c 'VeltraDRMSetup.exe as shipped (build/release): %s bytes' build/release/app/VeltraDRMSetup.exe
 
 # Installation time of the shipped exe through the as-shipped scenario, with Wine's share measured
 # in the same runs; prints figures, not part of `make test`.

@@ -516,6 +516,9 @@ void TMlSkinForm::ShowSequence(ui::Message& m) {
   const LONG style = GetWindowLongA(h, GWL_STYLE);
   if (style & WS_SYSMENU) SetWindowLongA(h, GWL_STYLE, style & ~WS_SYSMENU);
   if (!SkinRes) BuildColorCaches();
+  // Region and style now, while the window is hidden: done at the first frame paint, after the
+  // show, they repaint the frame and every control once more.
+  if (regionDirty_) UpdateRegionAndStyle();
   if (!shownOnce_) {
     // Invisible until the frame has been painted once; timer 3333 gives the alpha back.
     shownOnce_ = true;

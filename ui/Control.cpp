@@ -5,15 +5,29 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "ui/Application.h"
 #include "ui/HintWindow.h"
 
 namespace ui {
 namespace {
-// Marks our windows: a window without it belongs to someone else (a message box, a system
-// class's inner window) and is never taken for a Control.
-constexpr char kControlProperty[] = "VltUiControl";
+// Our windows and their controls: a window not listed belongs to someone else (a message box, a
+// system class's inner window, another program) and is never taken for a Control. Looked up for
+// every message, so kept here rather than as a window property, which the window server is asked
+// for on every read. All our windows live on the program's one thread, and there are few.
+std::vector<std::pair<HWND, Control*>>& OwnWindows() {
+  static std::vector<std::pair<HWND, Control*>> windows;
+  return windows;
+}
+
+void ListOwnWindow(HWND window, Control* control) { OwnWindows().emplace_back(window, control); }
+
+void UnlistOwnWindow(HWND window) {
+  auto& windows = OwnWindows();
+  windows.erase(std::remove_if(windows.begin(), windows.end(), [window](const auto& w) { return w.first == window; }),
+                windows.end());
+}
 
 HINSTANCE ModuleInstance() { return GetModuleHandleA(nullptr); }
 
@@ -72,7 +86,9 @@ Control::~Control() {
 
 Control* Control::FromHandle(HWND window) {
   if (!window) return nullptr;
-  return static_cast<Control*>(GetPropA(window, kControlProperty));
+  for (const auto& [listed, control] : OwnWindows())
+    if (listed == window) return control;
+  return nullptr;
 }
 
 CreateParams Control::GetCreateParams() {
@@ -109,7 +125,7 @@ void Control::CreateHandle() {
   if (params.SystemClass) {
     // A system class runs its own procedure; put ours in front of it.
     handle_ = window;
-    SetPropA(window, kControlProperty, this);
+    ListOwnWindow(window, this);
     system_proc_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StaticWndProc)));
   }
@@ -120,7 +136,7 @@ void Control::CreateHandle() {
 
 void Control::ForgetHandle() {
   if (!handle_) return;
-  RemovePropA(handle_, kControlProperty);
+  UnlistOwnWindow(handle_);
   if (system_proc_) {
     SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(system_proc_));
   }
@@ -133,7 +149,7 @@ LRESULT CALLBACK Control::StaticWndProc(HWND window, UINT msg, WPARAM wparam, LP
   if (!self && msg == WM_NCCREATE) {
     self = static_cast<Control*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
     self->handle_ = window;
-    SetPropA(window, kControlProperty, self);
+    ListOwnWindow(window, self);
   }
   if (!self) return DefWindowProcA(window, msg, wparam, lparam);
   Message message{msg, wparam, lparam, 0};

@@ -34,6 +34,11 @@ CreateParams Form::GetCreateParams() {
   return params;
 }
 
+POINT Form::OriginFor(int width, int height) const {
+  if (shown_once_ || position_ != FormPosition::ScreenCenter) return {left_, top_};
+  return {(GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2};
+}
+
 void Form::SetClientSize(int width, int height) {
   client_width_ = width;
   client_height_ = height;
@@ -41,9 +46,12 @@ void Form::SetClientSize(int width, int height) {
     RECT client, window;
     GetClientRect(Handle(), &client);
     GetWindowRect(Handle(), &window);
-    const int frame_w = (window.right - window.left) - client.right;
-    const int frame_h = (window.bottom - window.top) - client.bottom;
-    SetBounds(Left(), Top(), width + frame_w, height + frame_h);
+    const int outer_w = width + (window.right - window.left) - client.right;
+    const int outer_h = height + (window.bottom - window.top) - client.bottom;
+    // A form still to be centred goes to its centre in the same move: every move of a window
+    // costs a round of messages (and, under X, a round trip to the server).
+    const POINT origin = OriginFor(outer_w, outer_h);
+    SetBounds(origin.x, origin.y, outer_w, outer_h);
   } else {
     RECT r{0, 0, width, height};
     const CreateParams params = GetCreateParams();
@@ -77,10 +85,6 @@ void Form::ApplyAlphaBlend() {
 
 void Form::HandleCreated() {
   ApplyAlphaBlend();
-  if (icon_) {
-    SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-    SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
-  }
   // The frame the window really got may differ from the computed one; keep the client size.
   if (client_width_ >= 0) SetClientSize(client_width_, client_height_);
 }
@@ -88,11 +92,8 @@ void Form::HandleCreated() {
 void Form::Show() {
   HWND window = Handle();
   if (!window) return;
-  if (!shown_once_ && position_ == FormPosition::ScreenCenter) {
-    const int screen_w = GetSystemMetrics(SM_CXSCREEN);
-    const int screen_h = GetSystemMetrics(SM_CYSCREEN);
-    SetBounds((screen_w - Width()) / 2, (screen_h - Height()) / 2, Width(), Height());
-  }
+  const POINT origin = OriginFor(Width(), Height());
+  SetBounds(origin.x, origin.y, Width(), Height());
   shown_once_ = true;
   SetVisible(true);
   ShowWindow(window, SW_SHOWNORMAL);
@@ -136,6 +137,13 @@ void Form::Close() {
 
 void Form::WndProc(Message& m) {
   switch (m.Msg) {
+    case WM_GETICON:
+      // Big, small and the small one the shell makes: the one icon of the form (see SetIcon).
+      if (icon_) {
+        m.Result = reinterpret_cast<LRESULT>(icon_);
+        return;
+      }
+      break;
     case WM_CLOSE:
       Close();
       return;

@@ -18,6 +18,9 @@ class Form : public Control {
   void SetPosition(FormPosition position) { position_ = position; }
   void SetFormStyle(FormStyle style) { form_style_ = style; }
   FormStyle GetFormStyle() const { return form_style_; }
+  // Given before the window is made: it is the icon of the form's window class, and the window
+  // answers WM_GETICON with it. It is never sent with WM_SETICON, which under X sends the whole
+  // icon to the display again, once for each size.
   void SetIcon(HICON icon) { icon_ = icon; }
   HICON Icon() const { return icon_; }
 
@@ -54,6 +57,9 @@ class Form : public Control {
 
  private:
   void SelectNextControl(bool forward);
+  // Where a window of this size goes: the screen's centre while a centred form waits for its
+  // first show, else where it is.
+  POINT OriginFor(int width, int height) const;
   void ApplyAlphaBlend();
   friend bool HandleTabKey(const MSG& msg);
 

@@ -81,10 +81,13 @@ double Median(std::vector<double> v) {
 }
 }  // namespace
 
-int main() {
+// The installer measured is the one this build tree makes, or the one named by the first argument
+// (a path relative to the build tree: `make bench-window` names the release tree's exe).
+int main(int argc, char** argv) {
+  const std::string installerPath = argc > 1 ? argv[1] : "app\\VeltraDRMSetup.exe";
   Peer bare{"bare Win32 window", uidriver::BuildTreePath("bench\\window\\bare_window.exe"), "TVltBareWindow", {}};
   Peer floorWindow{"floor window", uidriver::BuildTreePath("bench\\window\\floor_window.exe"), "TVltFloorWindow", {}};
-  Peer installer{"installer window", uidriver::BuildTreePath("app\\VeltraDRMSetup.exe"), "TFrm_InstMain", {}};
+  Peer installer{"installer window", uidriver::BuildTreePath(installerPath), "TFrm_InstMain", {}};
   Peer* const peers[] = {&bare, &floorWindow, &installer};
   auto roundOfEach = [&] {
     for (Peer* p : peers)

@@ -82,6 +82,34 @@ TEST(Form, AlphaBlendMakesTheWindowLayeredWithItsValue) {
   EXPECT_FALSE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_LAYERED);
 }
 
+TEST(Form, CentredFormKeepsItsClientSizeAndAnswersForItsIcon) {
+  ui::Form form("TVltUiTestCentredForm");
+  HICON icon = LoadIconA(nullptr, IDI_APPLICATION);
+  form.SetIcon(icon);
+  form.SetBorderStyle(ui::BorderStyle::Single);
+  form.SetPosition(ui::FormPosition::ScreenCenter);
+  form.SetClientSize(300, 200);
+  form.Show();
+  HWND window = form.Handle();
+  RECT client, r;
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 300);
+  EXPECT_EQ(client.bottom, 200);
+  GetWindowRect(window, &r);
+  EXPECT_NEAR((r.left + r.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
+  EXPECT_NEAR((r.top + r.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+  for (const WPARAM size : {ICON_BIG, ICON_SMALL, ICON_SMALL2}) {
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, size, 0)), icon) << "icon size " << size;
+  }
+  EXPECT_EQ(reinterpret_cast<HICON>(GetClassLongPtrA(window, GCLP_HICON)), icon);
+  // Once shown, the form stays where it is put.
+  form.SetBounds(20, 30, form.Width(), form.Height());
+  form.Show();
+  GetWindowRect(window, &r);
+  EXPECT_EQ(r.left, 20);
+  EXPECT_EQ(r.top, 30);
+}
+
 TEST(ErrorReport, AddsAFullStopOnlyAfterCharactersThatSortAfterIt) {
   struct Case { const char* message; const char* shown; };
   const Case cases[] = {
