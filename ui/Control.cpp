@@ -165,6 +165,10 @@ LRESULT CALLBACK Control::StaticWndProc(HWND window, UINT msg, WPARAM wparam, LP
 }
 
 void Control::DefaultHandler(Message& m) {
+  if (!handle_) {
+    m.Result = 0;  // performed before the window exists: nothing to default to
+    return;
+  }
   if (system_proc_) {
     m.Result = CallWindowProcA(system_proc_, handle_, m.Msg, m.WParam, m.LParam);
   } else {

@@ -53,10 +53,25 @@ void Form::SetClientSize(int width, int height) {
     const POINT origin = OriginFor(outer_w, outer_h);
     SetBounds(origin.x, origin.y, outer_w, outer_h);
   } else {
-    RECT r{0, 0, width, height};
-    const CreateParams params = GetCreateParams();
-    AdjustWindowRectEx(&r, params.Style, FALSE, params.ExStyle);
-    SetBounds(Left(), Top(), r.right - r.left, r.bottom - r.top);
+    // The window is made at its final size and place, so that nothing moves it before it is
+    // shown. Its frame is the one its window procedure will answer WM_NCCALCSIZE with (a skin
+    // hooked into it draws its own); when nobody answers, the system's frame for the style.
+    constexpr int kProbe = 10000;
+    RECT probe{0, 0, kProbe, kProbe};
+    Perform(WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&probe));
+    int outer_w, outer_h;
+    if (probe.left != 0 || probe.top != 0 || probe.right != kProbe || probe.bottom != kProbe) {
+      outer_w = width + kProbe - (probe.right - probe.left);
+      outer_h = height + kProbe - (probe.bottom - probe.top);
+    } else {
+      RECT r{0, 0, width, height};
+      const CreateParams params = GetCreateParams();
+      AdjustWindowRectEx(&r, params.Style, FALSE, params.ExStyle);
+      outer_w = r.right - r.left;
+      outer_h = r.bottom - r.top;
+    }
+    const POINT origin = OriginFor(outer_w, outer_h);
+    SetBounds(origin.x, origin.y, outer_w, outer_h);
   }
 }
 
