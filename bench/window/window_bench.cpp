@@ -27,24 +27,26 @@ struct Peer {
   std::vector<double> shown_ms;
 };
 
-HWND ShownWindow(const char* window_class, DWORD process_id, bool* shown_at_all = nullptr) {
+// The program's window of this class, shown or not, or null.
+HWND FindProgramWindow(const char* window_class, DWORD process_id) {
   for (HWND w = FindWindowA(window_class, nullptr); w; w = FindWindowExA(nullptr, w, window_class, nullptr)) {
     DWORD owner = 0;
     GetWindowThreadProcessId(w, &owner);
-    if (owner != process_id || !IsWindowVisible(w)) continue;
-    if (shown_at_all) *shown_at_all = true;
-    const LONG ex = GetWindowLongA(w, GWL_EXSTYLE);
-    BYTE alpha = 255;
-    DWORD flags = 0;
-    if ((ex & WS_EX_LAYERED) && GetLayeredWindowAttributes(w, nullptr, &alpha, &flags) && (flags & LWA_ALPHA) &&
-        alpha == 0) {
-      continue;  // still invisible
-    }
-    return w;
+    if (owner == process_id) return w;
   }
   return nullptr;
 }
 
+// Visible, and not held invisible by a layered start at alpha 0.
+bool OnScreen(HWND window) {
+  BYTE alpha = 255;
+  DWORD flags = 0;
+  return IsWindowVisible(window) &&
+         !(GetLayeredWindowAttributes(window, nullptr, &alpha, &flags) && (flags & LWA_ALPHA) && alpha == 0);
+}
+
+// Polls every millisecond. Each poll asks the window server, which the measured program needs
+// too: once the window exists, a poll is two questions about it, not a search of all windows.
 bool Round(Peer& peer) {
   LARGE_INTEGER frequency, start, now;
   QueryPerformanceFrequency(&frequency);
@@ -56,12 +58,16 @@ bool Round(Peer& peer) {
     return double(now.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart);
   };
   HWND window = nullptr;
-  bool shown = false, shownRecorded = false;
+  bool shownRecorded = false;
   const ULONGLONG deadline = GetTickCount64() + kTimeoutMs;
-  while (!(window = ShownWindow(peer.window_class, process.Id(), &shown))) {
-    if (shown && !shownRecorded) {
-      peer.shown_ms.push_back(elapsed());
-      shownRecorded = true;
+  for (;;) {
+    if (!window) window = FindProgramWindow(peer.window_class, process.Id());
+    if (window) {
+      if (OnScreen(window)) break;
+      if (!shownRecorded && IsWindowVisible(window)) {
+        peer.shown_ms.push_back(elapsed());
+        shownRecorded = true;
+      }
     }
     if (GetTickCount64() > deadline) return false;
     Sleep(1);
