@@ -133,7 +133,7 @@ void TFrm_InstMain::LayOutControls() {
   Image1.SetBounds(0, 0, 108, 108);
   // The picture's see-through corners show the window's green, as the panel does.
   Image1.SetColor(kBodyGreen);
-  Image1.SetCursor(LoadCursorA(nullptr, IDC_HAND));
+  Image1.SetCursor(ui::SystemCursor(IDC_HAND));
   Image1.SetHint(texts::kImageHint);
   Image1.OnClick = [this](ui::Control& sender) { Image1Click(sender); };
   LoadProductPicture();

@@ -454,7 +454,7 @@ TMlURLButton::TMlURLButton(ui::Control* parent) : TMlSkinCustomLabel(parent) {
   FontHot = GetFont();
   FontHot.SetColor(kBlue);
   FontHot.OnChange = [this] { Invalidate(); };
-  SetCursor(LoadCursorA(nullptr, IDC_HAND));
+  SetCursor(ui::SystemCursor(IDC_HAND));
 }
 
 ui::CreateParams TMlURLButton::GetCreateParams() {

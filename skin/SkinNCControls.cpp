@@ -177,7 +177,7 @@ void TMlSkinCustomNCButton::MouseLeave() {
     SetState(down_ ? 2 : 0);
     if (cursorChanged_) {
       if (Skin()) Skin()->HoldCursor(nullptr);
-      ::SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+      ::SetCursor(ui::SystemCursor(IDC_ARROW));
       cursorChanged_ = false;
     }
   }

@@ -46,7 +46,7 @@ void ProcessMessages() {
 
 void SetScreenCursor(ScreenCursor cursor) {
   g_screen_cursor = cursor;
-  SetCursor(LoadCursorA(nullptr, cursor == ScreenCursor::HourGlass ? IDC_WAIT : IDC_ARROW));
+  SetCursor(SystemCursor(cursor == ScreenCursor::HourGlass ? IDC_WAIT : IDC_ARROW));
 }
 
 ScreenCursor GetScreenCursor() { return g_screen_cursor; }

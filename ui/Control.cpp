@@ -32,19 +32,32 @@ void UnlistOwnWindow(HWND window) {
 HINSTANCE ModuleInstance() { return GetModuleHandleA(nullptr); }
 
 void RegisterOwnClass(const CreateParams& params, WNDPROC procedure) {
-  WNDCLASSEXA existing{sizeof(existing)};
-  if (GetClassInfoExA(ModuleInstance(), params.ClassName.c_str(), &existing)) return;
+  // Classes are remembered here rather than looked up: asking the system about a class it does
+  // not know yet is slow (it searches the activation context and the loaded modules first).
+  static std::vector<std::string> registered;
+  if (std::find(registered.begin(), registered.end(), params.ClassName) != registered.end()) return;
   WNDCLASSEXA wc{sizeof(wc)};
   wc.style = params.ClassStyle;
   wc.lpfnWndProc = procedure;
   wc.hInstance = ModuleInstance();
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.hCursor = SystemCursor(IDC_ARROW);
   wc.hbrBackground = params.Background;
   wc.hIcon = params.Icon;
   wc.lpszClassName = params.ClassName.c_str();
-  RegisterClassExA(&wc);
+  if (RegisterClassExA(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS) registered.push_back(params.ClassName);
 }
 }  // namespace
+
+HCURSOR SystemCursor(LPCSTR id) {
+  // The system's cursors are shared: loading one again gives the same handle, after a search of
+  // the system's resources each time.
+  static std::vector<std::pair<LPCSTR, HCURSOR>> loaded;
+  for (const auto& [known, cursor] : loaded)
+    if (known == id) return cursor;
+  HCURSOR cursor = LoadCursorA(nullptr, id);
+  if (cursor) loaded.emplace_back(id, cursor);
+  return cursor;
+}
 
 bool IsAccelerator(char ch, const std::string& caption) {
   auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
@@ -249,7 +262,7 @@ void Control::WndProc(Message& m) {
       return;
     case WM_SETCURSOR:
       if (GetScreenCursor() == ScreenCursor::HourGlass) {
-        ::SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+        ::SetCursor(SystemCursor(IDC_WAIT));
         m.Result = TRUE;
         return;
       }

@@ -42,6 +42,9 @@ struct CreateParams {
   HICON Icon = nullptr;
 };
 
+// A system cursor (IDC_ARROW, IDC_HAND, ...), loaded once.
+HCURSOR SystemCursor(LPCSTR id);
+
 class Control {
  public:
   explicit Control(Control* parent);

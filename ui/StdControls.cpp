@@ -76,7 +76,7 @@ void Label::Paint(HDC dc, const RECT&) {
 
 LinkButton::LinkButton(Control* parent) : Label(parent) {
   GetFont().SetColor(kLinkColor);
-  SetCursor(LoadCursorA(nullptr, IDC_HAND));
+  SetCursor(SystemCursor(IDC_HAND));
 }
 
 void LinkButton::MouseDown(MouseButton button, WPARAM keys, int x, int y) {
