@@ -15,7 +15,13 @@
 #include "tools/uidriver/UiDriver.h"
 
 namespace {
-constexpr int kRounds = 25;
+constexpr int kRounds = 41;
+// Every poll asks the window server about the window, and the measured program needs the same
+// server for each window it makes: polled every millisecond, a program that makes eleven windows
+// waits behind the poller far more often than one that makes a single window (without any
+// poller the installer's cost measured 4 ms where 1 ms polling gave 13-16). Every 4 ms the
+// poller disturbs little; the error of up to 4 ms is the same for every program measured.
+constexpr DWORD kPollMs = 4;
 constexpr DWORD kTimeoutMs = 20000;
 
 struct Peer {
@@ -45,8 +51,7 @@ bool OnScreen(HWND window) {
          !(GetLayeredWindowAttributes(window, nullptr, &alpha, &flags) && (flags & LWA_ALPHA) && alpha == 0);
 }
 
-// Polls every millisecond. Each poll asks the window server, which the measured program needs
-// too: once the window exists, a poll is two questions about it, not a search of all windows.
+// Once the window exists, a poll is two questions about it, not a search of all windows.
 bool Round(Peer& peer) {
   LARGE_INTEGER frequency, start, now;
   QueryPerformanceFrequency(&frequency);
@@ -70,7 +75,7 @@ bool Round(Peer& peer) {
       }
     }
     if (GetTickCount64() > deadline) return false;
-    Sleep(1);
+    Sleep(kPollMs);
   }
   const double visible = elapsed();
   if (!shownRecorded) peer.shown_ms.push_back(visible);
