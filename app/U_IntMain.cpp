@@ -57,6 +57,9 @@ TFrm_InstMain::TFrm_InstMain()
   SetFormStyle(ui::FormStyle::StayOnTop);
   SetIcon(LoadIconA(GetModuleHandleA(nullptr), "MAINICON"));
   SetClientSize(kClientWidth, kClientHeight);
+  // The skinned frame keeps the window invisible for a while after its show: the controls'
+  // windows are made in that while rather than before the show.
+  SetControlWindowsAtFirstShow(true);
   // Closing while the installation runs ends it at its next safe point, then closes.
   OnCloseQuery = [this](ui::Form&, bool& can_close) {
     if (installing_) {

@@ -144,6 +144,10 @@ void Control::CreateHandle() {
   }
   SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
   HandleCreated();
+  if (MakesChildWindowsWithItsOwn()) MakeChildWindows();
+}
+
+void Control::MakeChildWindows() {
   for (Control* child : children_) child->Handle();
 }
 

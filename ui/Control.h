@@ -146,6 +146,11 @@ class Control {
   virtual CreateParams GetCreateParams();
   // Runs once the window exists and has the control's properties.
   virtual void HandleCreated() {}
+  // Whether the controls' windows are made right after this one's (the default), or later by
+  // the control itself.
+  virtual bool MakesChildWindowsWithItsOwn() const { return true; }
+  // Makes the window of every child that has none yet, in the order of the children.
+  void MakeChildWindows();
   virtual void WndProc(Message& message);
 
   // True for controls that paint their whole area themselves in `Paint`.

@@ -109,9 +109,15 @@ void Form::Show() {
   if (!window) return;
   const POINT origin = OriginFor(Width(), Height());
   SetBounds(origin.x, origin.y, Width(), Height());
+  const bool make_control_windows = !shown_once_ && control_windows_at_first_show_;
   shown_once_ = true;
   SetVisible(true);
   ShowWindow(window, SW_SHOWNORMAL);
+  if (make_control_windows) {
+    MakeChildWindows();
+    // The focus could not go to a control while there was none: the first tab stop takes it.
+    if (GetFocus() == window) SelectNextControl(true);
+  }
   UpdateWindow(window);
 }
 

@@ -33,6 +33,11 @@ class Form : public Control {
   // Sizes the window so that its client area has this size.
   void SetClientSize(int width, int height);
 
+  // With this set, the controls' windows are made at the first show, after the window itself
+  // has been shown: a form that stays invisible a while after its show (a skin fading it in)
+  // makes them meanwhile instead of before. Set before the window is made.
+  void SetControlWindowsAtFirstShow(bool at_first_show) { control_windows_at_first_show_ = at_first_show; }
+
   void Show();
   // The control of this form that has the keyboard focus, or null.
   Control* ActiveControl() const;
@@ -52,6 +57,7 @@ class Form : public Control {
 
  protected:
   CreateParams GetCreateParams() override;
+  bool MakesChildWindowsWithItsOwn() const override { return !control_windows_at_first_show_ || shown_once_; }
   void HandleCreated() override;
   void WndProc(Message& message) override;
 
@@ -70,6 +76,7 @@ class Form : public Control {
   HICON icon_ = nullptr;
   int client_width_ = -1, client_height_ = -1;
   bool shown_once_ = false;
+  bool control_windows_at_first_show_ = false;
   int modal_result_ = 0;
   bool alpha_blend_ = false;
   BYTE alpha_value_ = 255;

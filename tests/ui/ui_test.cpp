@@ -190,6 +190,35 @@ TEST(WindowProcHook, SeesMessagesFirstAndPassesThemOnThroughTheSavedProcedure) {
   EXPECT_STREQ(text, "hooked");
 }
 
+TEST(Form, ControlWindowsAtFirstShowComeAfterTheShowInTheirOrderAndTheFirstTabStopHasTheFocus) {
+  ui::Form form("TVltLateControlsForm");
+  form.SetBounds(10, 10, 300, 200);
+  form.SetControlWindowsAtFirstShow(true);
+  ui::Label label(&form);
+  ui::Button second(&form), first(&form);
+  second.SetTabOrder(2);
+  first.SetTabOrder(1);
+  label.SetBounds(10, 10, 60, 20);
+  second.SetBounds(10, 40, 60, 20);
+  first.SetBounds(10, 70, 60, 20);
+  bool shown_without_controls = false;
+  ui::WindowProcedure saved = form.WindowProc;
+  form.WindowProc = [&](ui::Message& m) {
+    if (m.Msg == WM_SHOWWINDOW && m.WParam) shown_without_controls = !label.HandleAllocated();
+    saved(m);
+  };
+  form.Handle();
+  SetFocus(form.Handle());
+  EXPECT_FALSE(label.HandleAllocated());
+  form.Show();
+  EXPECT_TRUE(shown_without_controls);
+  ASSERT_TRUE(label.HandleAllocated() && second.HandleAllocated() && first.HandleAllocated());
+  // Made in the order of the children: the first made is first among its siblings.
+  EXPECT_EQ(GetWindow(form.Handle(), GW_CHILD), label.Handle());
+  EXPECT_EQ(GetWindow(label.Handle(), GW_HWNDNEXT), second.Handle());
+  EXPECT_TRUE(first.Focused());
+}
+
 TEST(TabOrder, TabMovesTheFocusBetweenTabStopsInTheirOrder) {
   ui::Form form("TVltTabTestForm");
   form.SetBounds(10, 10, 300, 200);

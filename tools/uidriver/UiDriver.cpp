@@ -33,8 +33,15 @@ struct FindTopContext {
 
 BOOL CALLBACK FindTop(HWND window, LPARAM param) {
   auto* ctx = reinterpret_cast<FindTopContext*>(param);
-  // Only a window the user can see counts: a form exists a while before it is shown.
+  // Only a window the user can see counts: a form exists a while before it is shown, and a
+  // skinned form is held fully transparent a while after (it makes its controls meanwhile).
   if (!IsWindowVisible(window) || ClassOf(window) != ctx->class_name) return TRUE;
+  BYTE alpha = 255;
+  DWORD flags = 0;
+  if ((GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_LAYERED) &&
+      GetLayeredWindowAttributes(window, nullptr, &alpha, &flags) && (flags & LWA_ALPHA) && alpha == 0) {
+    return TRUE;
+  }
   if (ctx->process_id) {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
