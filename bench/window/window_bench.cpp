@@ -44,12 +44,7 @@ HWND FindProgramWindow(const char* window_class, DWORD process_id) {
 }
 
 // Visible, and not held invisible by a layered start at alpha 0.
-bool OnScreen(HWND window) {
-  BYTE alpha = 255;
-  DWORD flags = 0;
-  return IsWindowVisible(window) &&
-         !(GetLayeredWindowAttributes(window, nullptr, &alpha, &flags) && (flags & LWA_ALPHA) && alpha == 0);
-}
+bool OnScreen(HWND window) { return IsWindowVisible(window) && uidriver::LayeredAlpha(window) != 0; }
 
 // Once the window exists, a poll is two questions about it, not a search of all windows.
 bool Round(Peer& peer) {

@@ -23,6 +23,7 @@ std::string InstallerPath() { return uidriver::BuildTreePath("app\\VeltraDRMSetu
 // Waits handle what other processes send to windows of this thread.
 using vlttest::PumpFor;
 using vlttest::WaitUntil;
+using uidriver::LayeredAlpha;
 
 uidriver::ChildInfo ChildWithBounds(HWND top, RECT bounds) {
   for (const auto& c : uidriver::DescribeChildren(top)) {
@@ -495,14 +496,6 @@ TEST_F(InstallerLook, TitleBandShowsIconCaptionAndButtonsAtTheirPlaces) {
   CreateDirectoryA(uidriver::BuildTreePath("artifacts").c_str(), nullptr);
   uidriver::SaveBmp(whole, uidriver::BuildTreePath("artifacts\\window-title-band.bmp"));
   EXPECT_TRUE(matches) << difference;
-}
-
-BYTE LayeredAlpha(HWND window) {
-  if (!(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_LAYERED)) return 255;
-  BYTE alpha = 255;
-  DWORD flags = 0;
-  GetLayeredWindowAttributes(window, nullptr, &alpha, &flags);
-  return alpha;
 }
 
 // Ways other programs and the user take the window to the task bar (or hide it for that) and

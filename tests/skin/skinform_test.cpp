@@ -18,6 +18,7 @@
 
 namespace {
 using namespace skintest;
+using uidriver::LayeredAlpha;
 
 unsigned Rgb(TColor32 c) { return c & 0xFFFFFFu; }
 constexpr unsigned kGreenRgb = 0x88CB82;  // 0x82CB88 stored as 0x00BBGGRR
@@ -198,14 +199,6 @@ TEST(SkinForm, CloseButtonClosesOnReleaseOverItEvenAfterAPressElsewhere) {
   EXPECT_EQ(closes, 1);
   EXPECT_FALSE(IsWindowVisible(f.Handle()));
   EXPECT_FALSE(IsIconic(f.Handle()));
-}
-
-BYTE LayeredAlpha(HWND h) {
-  if (!(GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_LAYERED)) return 255;
-  BYTE alpha = 255;
-  DWORD flags = 0;
-  GetLayeredWindowAttributes(h, nullptr, &alpha, &flags);
-  return alpha;
 }
 
 TEST(SkinForm, MinimiseMakesTransparentAndRestoreBringsBackTheSavedAlpha) {

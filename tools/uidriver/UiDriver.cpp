@@ -35,13 +35,7 @@ BOOL CALLBACK FindTop(HWND window, LPARAM param) {
   auto* ctx = reinterpret_cast<FindTopContext*>(param);
   // Only a window the user can see counts: a form exists a while before it is shown, and a
   // skinned form is held fully transparent a while after (it makes its controls meanwhile).
-  if (!IsWindowVisible(window) || ClassOf(window) != ctx->class_name) return TRUE;
-  BYTE alpha = 255;
-  DWORD flags = 0;
-  if ((GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_LAYERED) &&
-      GetLayeredWindowAttributes(window, nullptr, &alpha, &flags) && (flags & LWA_ALPHA) && alpha == 0) {
-    return TRUE;
-  }
+  if (!IsWindowVisible(window) || LayeredAlpha(window) == 0 || ClassOf(window) != ctx->class_name) return TRUE;
   if (ctx->process_id) {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
@@ -61,6 +55,16 @@ void PostMouse(HWND target, UINT msg, WPARAM keys, POINT at) {
   PostMessageA(target, msg, keys, MAKELPARAM(at.x, at.y));
 }
 }  // namespace
+
+BYTE LayeredAlpha(HWND window) {
+  BYTE alpha = 255;
+  DWORD flags = 0;
+  if ((GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_LAYERED) &&
+      GetLayeredWindowAttributes(window, nullptr, &alpha, &flags) && (flags & LWA_ALPHA)) {
+    return alpha;
+  }
+  return 255;
+}
 
 HWND WaitForWindow(const char* class_name, DWORD timeout_ms, DWORD process_id) {
   const ULONGLONG deadline = GetTickCount64() + timeout_ms;

@@ -11,6 +11,8 @@ namespace uidriver {
 
 // A visible top-level window of that class (of that process, when one is given), waiting up to timeout_ms for it to appear.
 HWND WaitForWindow(const char* class_name, DWORD timeout_ms, DWORD process_id = 0);
+// The alpha a layered window is drawn with; 255 for a window drawn without one.
+BYTE LayeredAlpha(HWND window);
 
 struct ChildInfo {
   HWND Window = nullptr;
