@@ -39,40 +39,37 @@ POINT Form::OriginFor(int width, int height) const {
   return {(GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2};
 }
 
-void Form::SetClientSize(int width, int height) {
-  client_width_ = width;
-  client_height_ = height;
+SIZE Form::FrameSize() {
   if (HandleAllocated()) {
     RECT client, window;
     GetClientRect(Handle(), &client);
     GetWindowRect(Handle(), &window);
-    const int outer_w = width + (window.right - window.left) - client.right;
-    const int outer_h = height + (window.bottom - window.top) - client.bottom;
-    // A form still to be centred goes to its centre in the same move: every move of a window
-    // costs a round of messages (and, under X, a round trip to the server).
-    const POINT origin = OriginFor(outer_w, outer_h);
-    SetBounds(origin.x, origin.y, outer_w, outer_h);
-  } else {
-    // The window is made at its final size and place, so that nothing moves it before it is
-    // shown. Its frame is the one its window procedure will answer WM_NCCALCSIZE with (a skin
-    // hooked into it draws its own); when nobody answers, the system's frame for the style.
-    constexpr int kProbe = 10000;
-    RECT probe{0, 0, kProbe, kProbe};
-    Perform(WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&probe));
-    int outer_w, outer_h;
-    if (probe.left != 0 || probe.top != 0 || probe.right != kProbe || probe.bottom != kProbe) {
-      outer_w = width + kProbe - (probe.right - probe.left);
-      outer_h = height + kProbe - (probe.bottom - probe.top);
-    } else {
-      RECT r{0, 0, width, height};
-      const CreateParams params = GetCreateParams();
-      AdjustWindowRectEx(&r, params.Style, FALSE, params.ExStyle);
-      outer_w = r.right - r.left;
-      outer_h = r.bottom - r.top;
-    }
-    const POINT origin = OriginFor(outer_w, outer_h);
-    SetBounds(origin.x, origin.y, outer_w, outer_h);
+    return {(window.right - window.left) - client.right, (window.bottom - window.top) - client.bottom};
   }
+  // Before the window exists: the frame its window procedure will answer WM_NCCALCSIZE with (a
+  // skin hooked into it draws its own); when nobody answers, the system's frame for the style.
+  constexpr int kProbe = 10000;
+  RECT probe{0, 0, kProbe, kProbe};
+  Perform(WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&probe));
+  if (probe.left != 0 || probe.top != 0 || probe.right != kProbe || probe.bottom != kProbe) {
+    return {kProbe - (probe.right - probe.left), kProbe - (probe.bottom - probe.top)};
+  }
+  RECT r{0, 0, 0, 0};
+  const CreateParams params = GetCreateParams();
+  AdjustWindowRectEx(&r, params.Style, FALSE, params.ExStyle);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+void Form::SetClientSize(int width, int height) {
+  client_width_ = width;
+  client_height_ = height;
+  // Size and, for a form still to be centred, place in one move: a window made this way needs
+  // no move before it is shown, and every move costs a round of messages (under X, a round trip
+  // to the display).
+  const SIZE frame = FrameSize();
+  const int outer_w = width + frame.cx, outer_h = height + frame.cy;
+  const POINT origin = OriginFor(outer_w, outer_h);
+  SetBounds(origin.x, origin.y, outer_w, outer_h);
 }
 
 void Form::SetAlphaBlend(bool on) {

@@ -63,6 +63,8 @@ class Form : public Control {
 
  private:
   void SelectNextControl(bool forward);
+  // Outer size minus client size: the window's own, or the one it will get.
+  SIZE FrameSize();
   // Where a window of this size goes: the screen's centre while a centred form waits for its
   // first show, else where it is.
   POINT OriginFor(int width, int height) const;
