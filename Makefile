@@ -71,11 +71,13 @@ bench-window: build-release
 	@stat -c 'VeltraDRMSetup.exe as shipped (build/release): %s bytes' build/release/app/VeltraDRMSetup.exe
 
 # Installation time of the shipped exe through the as-shipped scenario, with Wine's share measured
-# in the same runs; prints figures, not part of `make test`.
+# in the same runs; prints figures, not part of `make test`. The component server stands in for
+# the cloud: it comes from the Release tree, so that the sanitizers' cost in it is not counted as
+# the installer's.
 .PHONY: bench-install
 bench-install: build-release
-	cmake --preset host
-	cmake --build --preset host --target vlt_component_server
+	cmake --preset host -B build/bench -DVLT_SANITIZERS=OFF -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/bench --target vlt_component_server
 	cmake --preset win32
 	cmake --build --preset win32 --target e2e_shipped demo_product uidriver
-	bash bench/install/bench-install build/win32 build/release build/host/tools/server/vlt_component_server
+	bash bench/install/bench-install build/win32 build/release build/bench/tools/server/vlt_component_server

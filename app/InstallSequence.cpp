@@ -120,10 +120,10 @@ void TFrm_InstMain::RunInstallation() {
     Ask(texts::kAlreadyInstalled, MB_ICONINFORMATION | MB_OK);
     return;
   }
-  if (IsProcessRunning(texts::k360Tray) || IsProcessRunning(texts::k360Browser)) {
+  if (IsAnyProcessRunning({texts::k360Tray, texts::k360Browser})) {
     if (Ask(texts::kAsk360, MB_ICONINFORMATION | MB_YESNO) == IDNO) return;
   }
-  if (IsProcessRunning(texts::kKingsoftTray) || IsProcessRunning(texts::kKingsoftService)) {
+  if (IsAnyProcessRunning({texts::kKingsoftTray, texts::kKingsoftService})) {
     if (Ask(texts::kAskKingsoft, MB_ICONINFORMATION | MB_YESNO) == IDNO) return;
   }
 

@@ -75,7 +75,9 @@ std::uint16_t GetNativeArchitecture() {
   return NativeArchitecture(nativeMachine, systemInfoArchitecture);
 }
 
-bool IsProcessRunning(const std::string& exeName) {
+bool IsProcessRunning(const std::string& exeName) { return IsAnyProcessRunning({exeName}); }
+
+bool IsAnyProcessRunning(std::initializer_list<std::string_view> exeNames) {
   const DynamicFunctions& toolHelp = Dynamic();
   if (!toolHelp.CreateToolhelp32Snapshot || !toolHelp.Process32First || !toolHelp.Process32Next) return false;
   const UniqueHandle snapshot = OwnHandle(toolHelp.CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
@@ -84,7 +86,9 @@ bool IsProcessRunning(const std::string& exeName) {
   entry.dwSize = sizeof entry;
   for (BOOL more = toolHelp.Process32First(snapshot.get(), &entry); more;
        more = toolHelp.Process32Next(snapshot.get(), &entry)) {
-    if (SameExeName(entry.szExeFile, exeName)) return true;
+    for (const std::string_view name : exeNames) {
+      if (SameExeName(entry.szExeFile, name)) return true;
+    }
   }
   return false;
 }

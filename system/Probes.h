@@ -2,7 +2,9 @@
 // Questions about the machine and the few machine-wide actions of the installer. None shows a
 // message; all run on the window thread.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "system/NativeMachine.h"  // the architecture codes
 
@@ -27,6 +29,10 @@ std::uint16_t GetNativeArchitecture();
 // True when a running process's file name equals exeName (ASCII letters compared without case,
 // every other byte exactly). Bare file names only, never paths.
 bool IsProcessRunning(const std::string& exeName);
+
+// The same for several names at once, from one list of the running processes: true when any
+// of them runs. (Each list is a round trip through the system; under Wine some 4 ms.)
+bool IsAnyProcessRunning(std::initializer_list<std::string_view> exeNames);
 
 // The computer's NetBIOS name, or empty text.
 std::string GetComputerNameText();

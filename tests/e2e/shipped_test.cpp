@@ -62,7 +62,8 @@ TEST(Shipped, InstallsOnWindows7x64) {
   ASSERT_TRUE(installer.ClickInstall());
   uidriver::MessageBoxSeen box;
   ASSERT_TRUE(installer.NextBox(box, kBoxTimeoutMs)) << "no message box";
-  const ULONGLONG elapsed = GetTickCount64() - started;
+  // The question counts from the moment its box is on the screen (reading its icon comes after).
+  const ULONGLONG elapsed = box.FoundAt - started;
   EXPECT_EQ(box.Text, kRunNow);
   EXPECT_TRUE(installer.ProgressSeen());
 
@@ -152,13 +153,13 @@ TEST(ShippedBench, DISABLED_WineSteps) {
   SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
   ASSERT_NE(manager, nullptr);
   SC_HANDLE service = nullptr;
-  const double create_start = Time([&] {
+  const double create = Time([&] {
     service = CreateServiceA(manager, "VltBenchSvc", "VltBenchSvc", SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
                              SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE, service_exe.c_str(), nullptr, nullptr,
                              nullptr, nullptr, nullptr);
-    if (service) StartServiceA(service, 0, nullptr);
   });
   ASSERT_NE(service, nullptr);
+  const double start = Time([&] { StartServiceA(service, 0, nullptr); });
   bool running = false, stopped = false;
   const double to_running = Time([&] { running = WaitForServiceState(service, SERVICE_RUNNING); });
   SERVICE_STATUS status{};
@@ -185,12 +186,13 @@ TEST(ShippedBench, DISABLED_WineSteps) {
                                       "DefaultInstall 132 " + inf);
   const double regsvr32 = TimeWinExec(std::string(system) + "\\Regsvr32 /s \"" + kInstallDir + "VltDocExt64.dll\"");
 
-  // What the installation waits on: two services created and started, one INF, two
-  // registrations (the services' own start and the INF's work run beside the prescribed waits).
-  const double share = 2 * create_start + rundll32 + 2 * regsvr32;
-  std::printf("wine steps: service create+start %.1f ms, to running %.1f ms, stop %.1f ms; rundll32 %.1f ms; "
+  // What the installation waits on: two services created and started, a third one (the INF's)
+  // started, one INF, two registrations (the services' own start and the INF's work run beside
+  // the prescribed waits).
+  const double share = 2 * create + 3 * start + rundll32 + 2 * regsvr32;
+  std::printf("wine steps: service create %.1f ms, start %.1f ms, to running %.1f ms, stop %.1f ms; rundll32 %.1f ms; "
               "regsvr32 %.1f ms\n",
-              create_start, to_running, stop, rundll32, regsvr32);
+              create, start, to_running, stop, rundll32, regsvr32);
   std::printf("wine share: %.1f ms\n", share);
 }
 

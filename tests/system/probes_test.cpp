@@ -59,6 +59,11 @@ TEST(Probes, ProcessIsFoundByFileNameWithAsciiCaseFolded) {
   EXPECT_FALSE(IsProcessRunning("360Tray"));
   EXPECT_FALSE(IsProcessRunning(folder + "\\360TRAY.EXE"));  // names only, never paths
   EXPECT_FALSE(IsProcessRunning("\xB0\xB2\xC8\xAB\xCE\xC0\xCA.exe"));
+  // Several names from one list: any one running is enough, the order does not matter.
+  EXPECT_TRUE(IsAnyProcessRunning({"VltNoSuchProgram.exe", "360tray.exe"}));
+  EXPECT_TRUE(IsAnyProcessRunning({"\xB0\xB2\xC8\xAB\xCE\xC0\xCA\xBF.exe", "VltNoSuchProgram.exe"}));
+  EXPECT_FALSE(IsAnyProcessRunning({"VltNoSuchProgram.exe", "360Tray"}));
+  EXPECT_FALSE(IsAnyProcessRunning({}));
 
   TerminateProcess(trayProcess.process.get(), 0);
   WaitForSingleObject(trayProcess.process.get(), 5000);

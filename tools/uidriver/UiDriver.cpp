@@ -260,6 +260,7 @@ const char* IconName(MessageBoxIcon icon) {
 bool WaitForMessageBox(DWORD process_id, DWORD timeout_ms, MessageBoxSeen& seen) {
   HWND box = WaitForWindow("#32770", timeout_ms, process_id);
   if (!box) return false;
+  seen.FoundAt = GetTickCount64();
   seen.Window = box;
   seen.Caption = TextOf(box);
   char text[2048] = {};

@@ -48,6 +48,7 @@ struct MessageBoxSeen {
   std::string Text;
   MessageBoxIcon Icon = MessageBoxIcon::Unknown;
   HWND Owner = nullptr;
+  ULONGLONG FoundAt = 0;  // tick count when the box was found on the screen, before its icon was read
 };
 // A message box ("#32770") of that process, waiting up to timeout_ms: its caption, text, owner
 // and icon (waiting up to a few seconds more until the icon is on the screen).
