@@ -12,51 +12,118 @@ namespace {
 
 SOCKET Raw(SocketHandle socket) { return static_cast<SOCKET>(socket); }
 
-// Winsock is started once for the process and left running until it ends.
-void EnsureWinsock() {
-  static const int started = [] {
-    WSADATA data;
-    return ::WSAStartup(MAKEWORD(2, 2), &data);
-  }();
-  if (started != 0) ThrowSocketError("WSAStartup", started);
+// Winsock is not imported: importing it makes every start of the program load and initialise
+// ws2_32 (some 2.5 ms before the window can show, under Wine), though only the installation
+// itself talks to the network. It is loaded at the first network call, from the system folder by
+// its full name, started once, and stays for the life of the process.
+struct Winsock {
+  decltype(&::WSAStartup) WSAStartup = nullptr;
+  decltype(&::WSAGetLastError) WSAGetLastError = nullptr;
+  decltype(&::socket) socket = nullptr;
+  decltype(&::closesocket) closesocket = nullptr;
+  decltype(&::inet_addr) inet_addr = nullptr;
+  decltype(&::getaddrinfo) getaddrinfo = nullptr;
+  decltype(&::freeaddrinfo) freeaddrinfo = nullptr;
+  decltype(&::ioctlsocket) ioctlsocket = nullptr;
+  decltype(&::connect) connect = nullptr;
+  decltype(&::select) select = nullptr;
+  decltype(&::getsockopt) getsockopt = nullptr;
+  decltype(&::setsockopt) setsockopt = nullptr;
+  decltype(&::send) send = nullptr;
+  decltype(&::recv) recv = nullptr;
+  decltype(&::bind) bind = nullptr;
+  decltype(&::listen) listen = nullptr;
+  decltype(&::getsockname) getsockname = nullptr;
+  decltype(&::accept) accept = nullptr;
+  decltype(&::shutdown) shutdown = nullptr;
+  int startError = 0;  // WSAStartup's result; -1 when the library or one of its functions is missing
+};
+
+template <typename Function>
+bool LookUp(HMODULE module, const char* name, Function& slot) {
+  slot = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  return slot != nullptr;
+}
+
+Winsock LoadWinsock() {
+  Winsock ws;
+  ws.startError = -1;
+  char folder[MAX_PATH + 1] = {};
+  const UINT length = GetSystemDirectoryA(folder, sizeof folder);
+  if (length == 0 || length >= sizeof folder) return ws;
+  const HMODULE module = LoadLibraryA((std::string(folder) + "\\ws2_32.dll").c_str());
+  if (!module) return ws;
+  const bool complete =
+      LookUp(module, "WSAStartup", ws.WSAStartup) && LookUp(module, "WSAGetLastError", ws.WSAGetLastError) &&
+      LookUp(module, "socket", ws.socket) && LookUp(module, "closesocket", ws.closesocket) &&
+      LookUp(module, "inet_addr", ws.inet_addr) && LookUp(module, "getaddrinfo", ws.getaddrinfo) &&
+      LookUp(module, "freeaddrinfo", ws.freeaddrinfo) && LookUp(module, "ioctlsocket", ws.ioctlsocket) &&
+      LookUp(module, "connect", ws.connect) && LookUp(module, "select", ws.select) &&
+      LookUp(module, "getsockopt", ws.getsockopt) && LookUp(module, "setsockopt", ws.setsockopt) &&
+      LookUp(module, "send", ws.send) && LookUp(module, "recv", ws.recv) && LookUp(module, "bind", ws.bind) &&
+      LookUp(module, "listen", ws.listen) && LookUp(module, "getsockname", ws.getsockname) &&
+      LookUp(module, "accept", ws.accept) && LookUp(module, "shutdown", ws.shutdown);
+  if (!complete) return ws;
+  WSADATA data;
+  ws.startError = ws.WSAStartup(MAKEWORD(2, 2), &data);
+  return ws;
+}
+
+// Winsock, loaded and started; throws when it cannot be.
+const Winsock& Ws() {
+  static const Winsock ws = LoadWinsock();
+  if (ws.startError != 0) ThrowSocketError("WSAStartup", ws.startError);
+  return ws;
+}
+
+// Byte order of the network (big-endian) on this little-endian processor.
+std::uint16_t NetworkOrder16(std::uint16_t value) { return static_cast<std::uint16_t>((value << 8) | (value >> 8)); }
+std::uint32_t NetworkOrder32(std::uint32_t value) { return __builtin_bswap32(value); }
+
+bool InSet(SOCKET socket, const fd_set& set) {
+  for (u_int i = 0; i < set.fd_count; ++i) {
+    if (set.fd_array[i] == socket) return true;
+  }
+  return false;
 }
 
 UniqueSocket NewTcpSocket() {
-  EnsureWinsock();
-  const SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if (socket == INVALID_SOCKET) ThrowSocketError("socket", ::WSAGetLastError());
+  const Winsock& ws = Ws();
+  const SOCKET socket = ws.socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (socket == INVALID_SOCKET) ThrowSocketError("socket", ws.WSAGetLastError());
   return UniqueSocket(static_cast<SocketHandle>(socket));
 }
 }  // namespace
 
-void CloseSocket(SocketHandle socket) { ::closesocket(Raw(socket)); }
+void CloseSocket(SocketHandle socket) { Ws().closesocket(Raw(socket)); }
 
 std::uint32_t ResolveIpv4(const std::string& host) {
-  EnsureWinsock();
-  const unsigned long literal = ::inet_addr(host.c_str());
+  const Winsock& ws = Ws();
+  const unsigned long literal = ws.inet_addr(host.c_str());
   if (literal != INADDR_NONE) return literal;
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
-  const int error = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+  const int error = ws.getaddrinfo(host.c_str(), nullptr, &hints, &found);
   if (error != 0 || found == nullptr) throw HttpError("Cannot resolve host " + host + ": error " + std::to_string(error));
   const std::uint32_t address = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
-  ::freeaddrinfo(found);
+  ws.freeaddrinfo(found);
   return address;
 }
 
 UniqueSocket ConnectTcp(const std::string& host, std::uint16_t port, int timeoutMs) {
+  const Winsock& ws = Ws();
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_port = htons(port);
+  address.sin_port = NetworkOrder16(port);
   address.sin_addr.s_addr = ResolveIpv4(host);
   UniqueSocket socket = NewTcpSocket();
   const SOCKET raw = Raw(socket.get());
   u_long nonBlocking = timeoutMs > 0 ? 1 : 0;
-  if (nonBlocking) ::ioctlsocket(raw, FIONBIO, &nonBlocking);
-  if (::connect(raw, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    const int error = ::WSAGetLastError();
+  if (nonBlocking) ws.ioctlsocket(raw, FIONBIO, &nonBlocking);
+  if (ws.connect(raw, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    const int error = ws.WSAGetLastError();
     if (timeoutMs <= 0 || error != WSAEWOULDBLOCK) ThrowSocketError("connect", error);
     fd_set writable, failed;
     FD_ZERO(&writable);
@@ -64,89 +131,94 @@ UniqueSocket ConnectTcp(const std::string& host, std::uint16_t port, int timeout
     FD_SET(raw, &writable);
     FD_SET(raw, &failed);
     timeval wait{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-    const int ready = ::select(0, nullptr, &writable, &failed, &wait);
-    if (ready == SOCKET_ERROR) ThrowSocketError("select", ::WSAGetLastError());
+    const int ready = ws.select(0, nullptr, &writable, &failed, &wait);
+    if (ready == SOCKET_ERROR) ThrowSocketError("select", ws.WSAGetLastError());
     if (ready == 0) throw ConnectTimeoutError();
-    if (FD_ISSET(raw, &failed)) {
+    if (InSet(raw, failed)) {
       int result = 0;
       int length = sizeof result;
-      ::getsockopt(raw, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&result), &length);
+      ws.getsockopt(raw, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&result), &length);
       ThrowSocketError("connect", result);
     }
   }
   if (timeoutMs > 0) {
     nonBlocking = 0;
-    ::ioctlsocket(raw, FIONBIO, &nonBlocking);
+    ws.ioctlsocket(raw, FIONBIO, &nonBlocking);
   }
   const BOOL one = TRUE;
-  ::setsockopt(raw, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
+  ws.setsockopt(raw, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
   return socket;
 }
 
 std::uint64_t MonotonicMs() { return ::GetTickCount64(); }
 
 void SendAll(SocketHandle socket, const char* data, std::size_t size) {
+  const Winsock& ws = Ws();
   while (size > 0) {
     const int chunk = size > 0x40000000 ? 0x40000000 : static_cast<int>(size);
-    const int sent = ::send(Raw(socket), data, chunk, 0);
-    if (sent == SOCKET_ERROR) ThrowSocketError("send", ::WSAGetLastError());
+    const int sent = ws.send(Raw(socket), data, chunk, 0);
+    if (sent == SOCKET_ERROR) ThrowSocketError("send", ws.WSAGetLastError());
     data += sent;
     size -= static_cast<std::size_t>(sent);
   }
 }
 
 std::size_t ReceiveSome(SocketHandle socket, char* data, std::size_t size, int timeoutMs) {
+  const Winsock& ws = Ws();
   if (timeoutMs > 0) {
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(Raw(socket), &readable);
     timeval wait{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-    const int ready = ::select(0, &readable, nullptr, nullptr, &wait);
-    if (ready == SOCKET_ERROR) ThrowSocketError("select", ::WSAGetLastError());
+    const int ready = ws.select(0, &readable, nullptr, nullptr, &wait);
+    if (ready == SOCKET_ERROR) ThrowSocketError("select", ws.WSAGetLastError());
     if (ready == 0) throw ReadTimeoutError();
   }
   const int chunk = size > 0x40000000 ? 0x40000000 : static_cast<int>(size);
-  const int received = ::recv(Raw(socket), data, chunk, 0);
-  if (received == SOCKET_ERROR) ThrowSocketError("recv", ::WSAGetLastError());
+  const int received = ws.recv(Raw(socket), data, chunk, 0);
+  if (received == SOCKET_ERROR) ThrowSocketError("recv", ws.WSAGetLastError());
   return static_cast<std::size_t>(received);
 }
 
 UniqueSocket ListenLoopback(std::uint16_t port) {
+  const Winsock& ws = Ws();
   UniqueSocket socket = NewTcpSocket();
   // Exclusive use: another program on the same port must make this fail, not share it.
   const BOOL one = TRUE;
-  ::setsockopt(Raw(socket.get()), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&one), sizeof one);
+  ws.setsockopt(Raw(socket.get()), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&one), sizeof one);
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(Raw(socket.get()), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ThrowSocketError("bind", ::WSAGetLastError());
+  address.sin_port = NetworkOrder16(port);
+  address.sin_addr.s_addr = NetworkOrder32(INADDR_LOOPBACK);
+  if (ws.bind(Raw(socket.get()), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ThrowSocketError("bind", ws.WSAGetLastError());
   }
-  if (::listen(Raw(socket.get()), SOMAXCONN) != 0) ThrowSocketError("listen", ::WSAGetLastError());
+  if (ws.listen(Raw(socket.get()), SOMAXCONN) != 0) ThrowSocketError("listen", ws.WSAGetLastError());
   return socket;
 }
 
 std::uint16_t BoundPort(SocketHandle socket) {
+  const Winsock& ws = Ws();
   sockaddr_in address{};
   int length = sizeof address;
-  if (::getsockname(Raw(socket), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    ThrowSocketError("getsockname", ::WSAGetLastError());
+  if (ws.getsockname(Raw(socket), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    ThrowSocketError("getsockname", ws.WSAGetLastError());
   }
-  return ntohs(address.sin_port);
+  return NetworkOrder16(address.sin_port);
 }
 
 UniqueSocket AcceptClient(SocketHandle listener) {
-  const SOCKET client = ::accept(Raw(listener), nullptr, nullptr);
-  if (client == INVALID_SOCKET) ThrowSocketError("accept", ::WSAGetLastError());
+  const Winsock& ws = Ws();
+  const SOCKET client = ws.accept(Raw(listener), nullptr, nullptr);
+  if (client == INVALID_SOCKET) ThrowSocketError("accept", ws.WSAGetLastError());
   const BOOL one = TRUE;
-  ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
+  ws.setsockopt(client, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
   return UniqueSocket(static_cast<SocketHandle>(client));
 }
 
-void ShutdownSend(SocketHandle socket) { ::shutdown(Raw(socket), SD_SEND); }
+void ShutdownSend(SocketHandle socket) { Ws().shutdown(Raw(socket), SD_SEND); }
 
 void AbortSocket(UniqueSocket socket) {
   const linger reset{1, 0};
-  ::setsockopt(Raw(socket.get()), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&reset), sizeof reset);
+  Ws().setsockopt(Raw(socket.get()), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&reset), sizeof reset);
 }

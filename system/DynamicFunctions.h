@@ -6,6 +6,7 @@
 // import would tie the program to a DLL it must not load from its start folder. RtlGetVersion
 // tells the true version where GetVersionEx is told otherwise. kernel32 and ntdll are in every
 // process from its start, so the table is filled on first use, once; a missing function is null.
+// (Winsock, which only the installation needs, has a table of its own: cloud/socket_win32.cpp.)
 #include <windows.h>
 #include <tlhelp32.h>
 

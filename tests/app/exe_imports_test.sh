@@ -11,7 +11,9 @@ grep -q 'file format pei-i386' <<<"$headers" || { echo "not PE32 i386"; exit 1; 
 grep -Eq '^Subsystem[[:space:]]+0+2[[:space:]]' <<<"$headers" || { echo "not a GUI program"; exit 1; }
 
 dlls=$(grep -E '^[[:space:]]*DLL Name:' <<<"$headers" | awk '{print tolower($3)}' | sort -u)
-allowed='^(kernel32|user32|gdi32|advapi32|shell32|shlwapi|ole32|oleaut32|ws2_32|setupapi|psapi|msvcrt|rpcrt4|imm32|comdlg32)\.dll$'
+# Winsock is not among them: it is loaded at the first network call, so that starting the
+# program does not pay for it.
+allowed='^(kernel32|user32|gdi32|advapi32|shell32|shlwapi|ole32|oleaut32|setupapi|psapi|msvcrt|rpcrt4|imm32|comdlg32)\.dll$'
 status=0
 for dll in $dlls; do
   if ! grep -Eq "$allowed" <<<"$dll"; then echo "imports $dll at load time"; status=1; fi
