@@ -4,6 +4,7 @@
 
 #include "cloud/HttpErrors.h"
 #include "cloud/Socket.h"
+#include "system/DynamicFunctions.h"
 
 namespace {
 [[noreturn]] void ThrowSocketError(const char* what, int error) {
@@ -39,12 +40,6 @@ struct Winsock {
   int startError = 0;  // WSAStartup's result; -1 when the library or one of its functions is missing
 };
 
-template <typename Function>
-bool LookUp(HMODULE module, const char* name, Function& slot) {
-  slot = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-  return slot != nullptr;
-}
-
 Winsock LoadWinsock() {
   Winsock ws;
   ws.startError = -1;
@@ -53,16 +48,16 @@ Winsock LoadWinsock() {
   if (length == 0 || length >= sizeof folder) return ws;
   const HMODULE module = LoadLibraryA((std::string(folder) + "\\ws2_32.dll").c_str());
   if (!module) return ws;
-  const bool complete =
-      LookUp(module, "WSAStartup", ws.WSAStartup) && LookUp(module, "WSAGetLastError", ws.WSAGetLastError) &&
-      LookUp(module, "socket", ws.socket) && LookUp(module, "closesocket", ws.closesocket) &&
-      LookUp(module, "inet_addr", ws.inet_addr) && LookUp(module, "getaddrinfo", ws.getaddrinfo) &&
-      LookUp(module, "freeaddrinfo", ws.freeaddrinfo) && LookUp(module, "ioctlsocket", ws.ioctlsocket) &&
-      LookUp(module, "connect", ws.connect) && LookUp(module, "select", ws.select) &&
-      LookUp(module, "getsockopt", ws.getsockopt) && LookUp(module, "setsockopt", ws.setsockopt) &&
-      LookUp(module, "send", ws.send) && LookUp(module, "recv", ws.recv) && LookUp(module, "bind", ws.bind) &&
-      LookUp(module, "listen", ws.listen) && LookUp(module, "getsockname", ws.getsockname) &&
-      LookUp(module, "accept", ws.accept) && LookUp(module, "shutdown", ws.shutdown);
+  const auto take = [module](const char* name, auto& slot) { return LookUpFunction(module, name, slot); };
+  const bool complete = take("WSAStartup", ws.WSAStartup) && take("WSAGetLastError", ws.WSAGetLastError) &&
+                        take("socket", ws.socket) && take("closesocket", ws.closesocket) &&
+                        take("inet_addr", ws.inet_addr) && take("getaddrinfo", ws.getaddrinfo) &&
+                        take("freeaddrinfo", ws.freeaddrinfo) && take("ioctlsocket", ws.ioctlsocket) &&
+                        take("connect", ws.connect) && take("select", ws.select) &&
+                        take("getsockopt", ws.getsockopt) && take("setsockopt", ws.setsockopt) &&
+                        take("send", ws.send) && take("recv", ws.recv) && take("bind", ws.bind) &&
+                        take("listen", ws.listen) && take("getsockname", ws.getsockname) &&
+                        take("accept", ws.accept) && take("shutdown", ws.shutdown);
   if (!complete) return ws;
   WSADATA data;
   ws.startError = ws.WSAStartup(MAKEWORD(2, 2), &data);

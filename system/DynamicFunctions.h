@@ -25,3 +25,10 @@ struct DynamicFunctions {
 };
 
 const DynamicFunctions& Dynamic();
+
+// Fills slot with the module's function of that name; false (and null) when it has none.
+template <typename Function>
+bool LookUpFunction(HMODULE module, const char* name, Function& slot) {
+  slot = module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+  return slot != nullptr;
+}
