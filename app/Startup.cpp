@@ -3,6 +3,7 @@
 
 #include "app/Texts.h"
 #include "system/DynamicFunctions.h"
+#include "system/SysDir.h"
 
 void RestrictDllSearchToSystemFolder() {
   // SetDefaultDllDirectories is on Windows 7 only with its security update: looked up.
@@ -13,9 +14,8 @@ void RestrictDllSearchToSystemFolder() {
 }
 
 void StartInSystemFolder() {
-  char folder[MAX_PATH + 1] = {};
-  const UINT length = GetSystemDirectoryA(folder, sizeof folder);
-  if (length > 0 && length < sizeof folder) SetCurrentDirectoryA(folder);
+  const std::string folder = SystemFolder();
+  if (!folder.empty()) SetCurrentDirectoryA(folder.c_str());
 }
 
 bool AnotherInstallerIsRunning() {

@@ -5,6 +5,7 @@
 #include "cloud/HttpErrors.h"
 #include "cloud/Socket.h"
 #include "system/DynamicFunctions.h"
+#include "system/SysDir.h"
 
 namespace {
 [[noreturn]] void ThrowSocketError(const char* what, int error) {
@@ -43,10 +44,9 @@ struct Winsock {
 Winsock LoadWinsock() {
   Winsock ws;
   ws.startError = -1;
-  char folder[MAX_PATH + 1] = {};
-  const UINT length = GetSystemDirectoryA(folder, sizeof folder);
-  if (length == 0 || length >= sizeof folder) return ws;
-  const HMODULE module = LoadLibraryA((std::string(folder) + "\\ws2_32.dll").c_str());
+  const std::string folder = SystemFolder();
+  if (folder.empty()) return ws;
+  const HMODULE module = LoadLibraryA((folder + "\\ws2_32.dll").c_str());
   if (!module) return ws;
   const auto take = [module](const char* name, auto& slot) { return LookUpFunction(module, name, slot); };
   const bool complete = take("WSAStartup", ws.WSAStartup) && take("WSAGetLastError", ws.WSAGetLastError) &&

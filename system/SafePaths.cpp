@@ -4,6 +4,7 @@
 #include <aclapi.h>
 
 #include "system/NTSecurityU.h"
+#include "system/SysDir.h"
 
 namespace {
 // Free names tried for a folder moved aside (dir.1 to dir.999) and for a fresh file (.tmp0 to .tmp999).
@@ -115,11 +116,10 @@ bool NameTaken(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERRO
 PSID SystemFolderOwner() {
   static UniqueLocal descriptor;
   static PSID owner = [] {
-    char folder[MAX_PATH + 1] = {};
-    const UINT length = GetSystemDirectoryA(folder, sizeof folder);
+    const std::string folder = SystemFolder();
     PSID found = nullptr;
-    if (length == 0 || length >= sizeof folder) return found;
-    if (GetNamedSecurityInfoA(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &found, nullptr, nullptr, nullptr,
+    if (folder.empty()) return found;
+    if (GetNamedSecurityInfoA(folder.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &found, nullptr, nullptr, nullptr,
                               reinterpret_cast<PSECURITY_DESCRIPTOR*>(descriptor.put())) != ERROR_SUCCESS) {
       found = nullptr;
     }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "system/Handles.h"
+#include "system/SysDir.h"
 
 namespace {
 
@@ -38,10 +39,9 @@ bool IsRunning(const UniqueScHandle& service) {
 // The program in the system folder (the native one while the WoW64 redirection is off), ready
 // for the head of a command line; empty when the folder is unknown, and then nothing is run.
 std::string SystemProgram(const char* program) {
-  char folder[MAX_PATH + 1] = {};
-  const UINT length = GetSystemDirectoryA(folder, sizeof folder);
-  if (length == 0 || length >= sizeof folder) return {};
-  return CommandLinePath(std::string(folder) + "\\" + program);
+  const std::string folder = SystemFolder();
+  if (folder.empty()) return {};
+  return CommandLinePath(folder + "\\" + program);
 }
 
 // WinExec, unless the program could not be named; 0 (no program started) then.

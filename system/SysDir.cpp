@@ -15,3 +15,10 @@ std::string GetSpecialFolderPath(std::uint8_t kind) {
   if (!SHGetPathFromIDListA(items.get(), path)) return {};
   return path;
 }
+
+std::string SystemFolder() {
+  char folder[MAX_PATH + 1] = {};
+  const UINT length = GetSystemDirectoryA(folder, sizeof folder);
+  if (length == 0 || length >= sizeof folder) return {};
+  return std::string(folder, length);
+}

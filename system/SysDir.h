@@ -1,5 +1,6 @@
 #pragma once
-// Special folders by the installer's own numbering of the shell's CSIDL identifiers.
+// Special folders by the installer's own numbering of the shell's CSIDL identifiers, and the
+// system folder.
 #include <cstdint>
 #include <string>
 
@@ -9,3 +10,8 @@ int SpecialFolderCsidl(std::uint8_t kind);
 
 // The folder's path without a trailing backslash; empty when the shell cannot resolve it.
 std::string GetSpecialFolderPath(std::uint8_t kind);
+
+// The Windows system folder (for this 32-bit program, the one Windows maps for it; the native
+// one while the WoW64 redirection is off), without a trailing backslash; empty when it cannot be
+// read.
+std::string SystemFolder();
