@@ -86,11 +86,34 @@ vlt_ensure_variant() {
   printf '%s\n' "$dir"
 }
 
-# vlt_copy_prefix FROM TO: a copy that shares no file with FROM.
+# vlt_copy_prefix FROM TO: a copy of a prefix that nothing run in it can change FROM through.
+# Wine's own modules in the system folders (1.2 of a prefix's 1.3 GB) are shared with FROM by
+# hard link: Wine only reads them, and no test writes a module there (the driver folder, where
+# the installer puts its driver, is left out). Every other file is a copy of its own, so the
+# registry, the settings files and whatever a test writes never reach FROM. Several copies
+# live at once while tests run in parallel; whole copies filled small CI disks.
 vlt_copy_prefix() {
-  rm -rf "$2"
-  mkdir -p "$(dirname "$2")"
-  cp -a "$1" "$2"
+  local from=$1 to=$2 rel
+  rm -rf "$to"
+  mkdir -p "$(dirname "$to")"
+  if ! cp -a --link "$from" "$to" 2>/dev/null; then  # another file system: no links
+    rm -rf "$to"
+    cp -a "$from" "$to"
+    return
+  fi
+  while IFS= read -r -d '' rel; do
+    cp -p "$from/$rel" "$to/$rel.copy" && mv -f "$to/$rel.copy" "$to/$rel" || return 1
+  done < <(cd "$from" && vlt_prefix_unshared_files)
+}
+
+# vlt_prefix_unshared_files: in the current prefix folder, every file a copy must not share
+# (NUL-separated paths relative to it).
+vlt_prefix_unshared_files() {
+  find . -regextype posix-extended -type f \
+    ! \( \( -path './drive_c/windows/system32/*' -o -path './drive_c/windows/syswow64/*' \) \
+         ! -ipath '*/drivers/*' \
+         -iregex '.*\.(dll|exe|drv|sys|ocx|cpl|acm|ax|tlb|ds|nls|dll16|exe16|drv16|vxd|mod)' \) \
+    -print0
 }
 
 # vlt_shared_prefix ROOT: the prefix for tests that leave the machine as they found it.
