@@ -142,13 +142,29 @@ void Control::CreateHandle() {
     system_proc_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StaticWndProc)));
   }
+  if (parent_) PlaceAmongSiblings();
   SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
   HandleCreated();
   if (MakesChildWindowsWithItsOwn()) MakeChildWindows();
 }
 
 void Control::MakeChildWindows() {
-  for (Control* child : children_) child->Handle();
+  // A hidden control's window is made when it is first shown (or first asked for): a window
+  // nobody sees yet costs the start its creation and first paints for nothing.
+  for (Control* child : children_)
+    if (child->visible_) child->Handle();
+}
+
+void Control::PlaceAmongSiblings() {
+  // A new child window goes below its siblings; one made late goes up to its place in the
+  // order of the children, so that window order stays child order.
+  HWND after = HWND_TOP;
+  for (const Control* sibling : parent_->children_) {
+    if (sibling == this) break;
+    if (sibling->handle_) after = sibling->handle_;
+  }
+  if (GetWindow(handle_, GW_HWNDPREV) == (after == HWND_TOP ? nullptr : after)) return;
+  SetWindowPos(handle_, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }
 
 void Control::ForgetHandle() {
@@ -362,7 +378,11 @@ int Control::ClientHeight() {
 void Control::SetVisible(bool visible) {
   if (visible_ == visible) return;
   visible_ = visible;
-  if (handle_) ShowWindow(handle_, visible ? SW_SHOWNA : SW_HIDE);
+  if (handle_) {
+    ShowWindow(handle_, visible ? SW_SHOWNA : SW_HIDE);
+  } else if (visible && parent_ && parent_->handle_ && parent_->MakesChildWindowsWithItsOwn()) {
+    CreateHandle();  // its siblings' windows are made: this one's was left for its first show
+  }
 }
 
 bool Control::Showing() const {

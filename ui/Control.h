@@ -149,7 +149,7 @@ class Control {
   // Whether the controls' windows are made right after this one's (the default), or later by
   // the control itself.
   virtual bool MakesChildWindowsWithItsOwn() const { return true; }
-  // Makes the window of every child that has none yet, in the order of the children.
+  // Makes the window of every visible child that has none yet, in the order of the children.
   void MakeChildWindows();
   virtual void WndProc(Message& message);
 
@@ -177,6 +177,7 @@ class Control {
  private:
   static LRESULT CALLBACK StaticWndProc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
   void CreateHandle();
+  void PlaceAmongSiblings();
   void ForgetHandle();
   void ApplyWindowPosition();
 

@@ -89,15 +89,17 @@ TEST_F(InstallerWindow, ShowsEveryControlWithItsTextAndStartState) {
   };
   const Expected controls[] = {
       {"MlSkinPanel1", "TMlSkinPanel", {110, 52, 218, 160}, nullptr, true, true, false},
-      {"PrgBar", "TMlSkinProgressBar", {80, 180, 253, 197}, nullptr, false, true, false},
-      {"LbInf", "TMlSkinLabel", {80, 184, 257, 197}, "VeltraDRM\xD5\xFD\xD4\xDA\xB0\xB2\xD7\xB0\xA3\xAC\xC7\xEB\xC9\xD4\xBA\xF2... ...", false, true, false},
-      {"LbTip", "TMlSkinLabel", {80, 208, 269, 221}, "\xCC\xE1\xCA\xBE\xA3\xBA\xB0\xB2\xD7\xB0\xB9\xFD\xB3\xCC\xBB\xE1\xD6\xD8\xC6\xF4\xD7\xCA\xD4\xB4\xB9\xDC\xC0\xED\xC6\xF7", false, true, false},
       {"CBAccept", "TMlSkinCheckBox", {80, 236, 129, 253}, "\xCD\xAC\xD2\xE2", true, true, false},
       {"lincese", "TMlURLButton", {128, 238, 176, 251}, "\xD0\xED\xBF\xC9\xD0\xAD\xD2\xE9", true, true, true},
       {"MlSkinLabel1", "TMlSkinLabel", {178, 238, 190, 251}, "\xBA\xCD", true, true, true},
       {"MlURLButton1", "TMlURLButton", {192, 238, 240, 251}, "\xD2\xFE\xCB\xBD\xD5\xFE\xB2\xDF", true, true, true},
       {"BtInst", "TMlSkinButton", {56, 276, 273, 321}, "\xBF\xAA\xCA\xBC\xB0\xB2\xD7\xB0VeltraDRM", true, false, false},
   };
+  // The progress bar, the installing label and the tip start hidden: nothing shows at their
+  // places (their windows come at their first show, where the tests that show them look).
+  for (const RECT& hidden : {RECT{80, 180, 253, 197}, RECT{80, 184, 257, 197}, RECT{80, 208, 269, 221}}) {
+    EXPECT_FALSE(ChildWithBounds(window_, hidden).Visible) << hidden.left << "," << hidden.top;
+  }
   const auto children = uidriver::DescribeChildren(window_);
   for (const Expected& e : controls) {
     SCOPED_TRACE(e.name);
@@ -156,6 +158,8 @@ TEST_F(InstallerWindow, AgreementBoxEnablesInstallAndShowsTheTipOnlyWhileTicked)
 
   ASSERT_TRUE(uidriver::ClickAt(window_, 88, 244));
   EXPECT_TRUE(WaitUntil([&] { return button().Enabled && tip().Visible; }));
+  EXPECT_EQ(tip().ClassName, "TMlSkinLabel");
+  EXPECT_EQ(tip().Text, "\xCC\xE1\xCA\xBE\xA3\xBA\xB0\xB2\xD7\xB0\xB9\xFD\xB3\xCC\xBB\xE1\xD6\xD8\xC6\xF4\xD7\xCA\xD4\xB4\xB9\xDC\xC0\xED\xC6\xF7");
 
   ASSERT_TRUE(uidriver::ClickAt(window_, 88, 244));
   EXPECT_TRUE(WaitUntil([&] { return !button().Enabled && !tip().Visible; }));

@@ -13,7 +13,9 @@ using namespace e2e;
 
 constexpr int kBarLeft = 80, kBarRight = 253;
 constexpr int kBarRow = 189;                  // a row through the middle of the bar's images
+constexpr RECT kBarBounds{kBarLeft, 180, kBarRight, 197};
 constexpr RECT kInfoBounds{80, 184, 257, 197};
+constexpr char kInstallingText[] = "VeltraDRM\xD5\xFD\xD4\xDA\xB0\xB2\xD7\xB0\xA3\xAC\xC7\xEB\xC9\xD4\xBA\xF2... ...";
 constexpr int kPaddingFiles = 80;             // keeps the downloads going long enough to watch
 
 bool IsFill(unsigned p) {  // the fill's green
@@ -66,6 +68,9 @@ TEST(InstallerStates, ProgressFillsDuringTheDownloadsAndTheLabelFollows) {
   }
   ASSERT_TRUE(partial) << "never saw the bar partly filled";
   Keep(shot, "downloading");
+  char barClass[64] = {};
+  GetClassNameA(uidriver::FindChildByBounds(installer.Window(), kBarBounds), barClass, sizeof barClass);
+  EXPECT_STREQ(barClass, "TMlSkinProgressBar");
   int x = kBarLeft + 8;
   while (x < kBarRight && !IsTrack(shot.At(x, kBarRow))) {
     EXPECT_FALSE(IsTrack(shot.At(x, kBarRow))) << x;
@@ -77,6 +82,15 @@ TEST(InstallerStates, ProgressFillsDuringTheDownloadsAndTheLabelFollows) {
   const ULONGLONG deadline = GetTickCount64() + 60000;
   while (!installer.InfoVisible() && GetTickCount64() < deadline) Sleep(5);
   ASSERT_TRUE(installer.InfoVisible());
+  {
+    // Read as the system keeps them: the installer is busy now and answers no message.
+    HWND label = uidriver::FindChildByBounds(installer.Window(), kInfoBounds);
+    char className[64] = {}, text[128] = {};
+    GetClassNameA(label, className, sizeof className);
+    GetWindowTextA(label, text, sizeof text);
+    EXPECT_STREQ(className, "TMlSkinLabel");
+    EXPECT_STREQ(text, kInstallingText);
+  }
   Sleep(200);
   ASSERT_TRUE(uidriver::CaptureClient(installer.Window(), shot));
   Keep(shot, "installing");

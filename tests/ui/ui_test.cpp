@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ui/Application.h"
 #include "ui/Form.h"
@@ -217,6 +218,29 @@ TEST(Form, ControlWindowsAtFirstShowComeAfterTheShowInTheirOrderAndTheFirstTabSt
   EXPECT_EQ(GetWindow(form.Handle(), GW_CHILD), label.Handle());
   EXPECT_EQ(GetWindow(label.Handle(), GW_HWNDNEXT), second.Handle());
   EXPECT_TRUE(first.Focused());
+}
+
+TEST(Form, AHiddenControlGetsItsWindowAtItsFirstShowInItsPlaceAmongItsSiblings) {
+  for (const bool atFirstShow : {true, false}) {
+    SCOPED_TRACE(atFirstShow ? "control windows at the form's first show" : "control windows with the form's");
+    ui::Form form("TVltHiddenControlsForm");
+    form.SetBounds(10, 10, 300, 200);
+    form.SetControlWindowsAtFirstShow(atFirstShow);
+    ui::Label first(&form), hidden(&form), last(&form), hiddenLast(&form);
+    for (ui::Label* label : {&hidden, &hiddenLast}) label->SetVisible(false);
+    form.Show();
+    ASSERT_TRUE(first.HandleAllocated() && last.HandleAllocated());
+    EXPECT_FALSE(hidden.HandleAllocated());
+    EXPECT_FALSE(hiddenLast.HandleAllocated());
+
+    hiddenLast.SetVisible(true);
+    hidden.SetVisible(true);
+    ASSERT_TRUE(hidden.HandleAllocated() && hiddenLast.HandleAllocated());
+    EXPECT_TRUE(IsWindowVisible(hidden.Handle()));
+    std::vector<HWND> order;
+    for (HWND w = GetWindow(form.Handle(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) order.push_back(w);
+    EXPECT_EQ(order, (std::vector<HWND>{first.Handle(), hidden.Handle(), last.Handle(), hiddenLast.Handle()}));
+  }
 }
 
 TEST(TabOrder, TabMovesTheFocusBetweenTabStopsInTheirOrder) {
