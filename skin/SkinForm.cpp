@@ -205,26 +205,41 @@ void TMlSkinForm::EnsureCaches() {
   if (!cachesBuilt_ || background_.Width() < w || background_.Height() < h) BuildColorCaches();
 }
 
+TMlSkinForm::RegionShape TMlSkinForm::ShapeNow() const {
+  RegionShape shape;
+  shape.window = Window();
+  if (!shape.window) return shape;
+  RECT r;
+  GetWindowRect(shape.window, &r);
+  shape.width = r.right - r.left;
+  shape.height = r.bottom - r.top;
+  shape.round = RoundWindow && !IsZoomed(shape.window);
+  // A thin framed window keeps square bottom corners.
+  shape.squareBottom = shape.round && FramWidth <= 1 && !FlatFrame;
+  return shape;
+}
+
 void TMlSkinForm::UpdateRegionAndStyle() {
   HWND h = Window();
   if (!h || regionWork_) return;
   regionWork_ = true;
   regionDirty_ = false;
-  RECT r;
-  GetWindowRect(h, &r);
-  const int w = r.right - r.left, hgt = r.bottom - r.top;
+  const RegionShape shape = ShapeNow();
+  const int w = shape.width, hgt = shape.height;
   ui::UniqueHrgn region;
-  if (!RoundWindow || IsZoomed(h)) {
+  if (!shape.round) {
     region.reset(CreateRectRgn(0, 0, w + 1, hgt + 1));
   } else {
     region.reset(CreateRoundRectRgn(0, 0, w + 1, hgt + 1, 4, 4));
-    if (FramWidth <= 1 && !FlatFrame) {
-      // A thin framed window keeps square bottom corners.
+    if (shape.squareBottom) {
       const ui::UniqueHrgn bottom(CreateRectRgn(0, hgt - 10, w + 1, hgt + 1));
       CombineRgn(region.get(), region.get(), bottom.get(), RGN_OR);
     }
   }
-  (void)ui::SetWindowRegion(h, std::move(region));  // a refused region leaves the window as it was
+  // Known before the region is set: the size message its frame change may send is no news. A
+  // refused region leaves the window as it was, and the next size change tries again.
+  regionShape_ = shape;
+  if (!ui::SetWindowRegion(h, std::move(region))) regionShape_ = RegionShape{};
 
   const LONG style = GetWindowLongA(h, GWL_STYLE);
   if (style & (WS_BORDER | WS_DLGFRAME)) SetWindowLongA(h, GWL_STYLE, style & ~(WS_BORDER | WS_DLGFRAME));
@@ -560,8 +575,12 @@ void TMlSkinForm::WndProc(ui::Message& m) {
   switch (m.Msg) {
     case WM_SIZE:
       DefaultHandler(m);
-      regionDirty_ = true;
-      SetTimer(h, kTimerFrameRepaint, kFrameRepaintDelayMs, nullptr);
+      // The first show reports the size the show sequence has just made the region for; only a
+      // new shape needs a new region and a repainted frame.
+      if (!(ShapeNow() == regionShape_)) {
+        regionDirty_ = true;
+        SetTimer(h, kTimerFrameRepaint, kFrameRepaintDelayMs, nullptr);
+      }
       return;
     case WM_PAINT:
       PaintClientBackground(m);

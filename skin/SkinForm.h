@@ -230,6 +230,14 @@ class TMlSkinForm : public TMlHookWindowProc {
   bool Sizeable() const;
   void BuildColorCaches();
   void EnsureCaches();
+  // What the window's region is made from; a window whose shape has not changed keeps its region.
+  struct RegionShape {
+    HWND window = nullptr;
+    int width = 0, height = 0;
+    bool round = false, squareBottom = false;
+    bool operator==(const RegionShape&) const = default;
+  };
+  RegionShape ShapeNow() const;
   void UpdateRegionAndStyle();
   void PaintFrame();
   void PaintClientBackground(ui::Message& m);
@@ -257,6 +265,7 @@ class TMlSkinForm : public TMlHookWindowProc {
   bool cachesBuilt_ = false;
   std::vector<TMlTitleBarControl*> ncControls_;
   bool regionDirty_ = true;
+  RegionShape regionShape_;  // the shape the window's region was last made for
   bool lastHitWasBorder_ = false;
   bool painting_ = false;
   bool regionWork_ = false;

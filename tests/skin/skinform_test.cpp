@@ -335,6 +335,36 @@ TEST(SkinForm, FrameIsRepaintedFiftyMillisecondsAfterAResize) {
   }
 }
 
+TEST(SkinForm, FirstShowMakesTheRegionOnceAndLeavesTheFrameAloneOnceVisible) {
+  InstallerLikeForm f;
+  // Listen in front of the skin from before the first show (3332: the deferred frame repaint).
+  int frameChanges = 0, deferredFrameRepaints = 0;
+  ui::WindowProcedure skinned = f.form.WindowProc;
+  f.form.WindowProc = [&](ui::Message& m) {
+    if (m.Msg == WM_NCCALCSIZE && m.WParam) ++frameChanges;
+    if (m.Msg == WM_TIMER && m.WParam == 3332) ++deferredFrameRepaints;
+    skinned(m);
+  };
+  ASSERT_TRUE(f.ShowAndSettle());
+  PumpFor(200);
+  f.form.WindowProc = skinned;
+
+  // The size the first show reports is the one the region was made for: one frame change (the
+  // region's) and no deferred frame repaint.
+  EXPECT_EQ(frameChanges, 1);
+  EXPECT_EQ(deferredFrameRepaints, 0);
+  RECT box;
+  ASSERT_EQ(GetWindowRgnBox(f.Handle(), &box), SIMPLEREGION);
+  EXPECT_EQ(box.right, kWidth + 1);
+  EXPECT_EQ(box.bottom, kHeight + 1);
+
+  // A real resize still gets its region and frame.
+  SetWindowPos(f.Handle(), nullptr, 0, 0, kWidth + 40, kHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PumpFor(200);
+  ASSERT_EQ(GetWindowRgnBox(f.Handle(), &box), SIMPLEREGION);
+  EXPECT_EQ(box.right, kWidth + 41);
+}
+
 TEST(SkinForm, LabelAndImageHandTheirPressToTheSystemAsAWindowDrag) {
   InstallerLikeForm f;
   ASSERT_TRUE(f.ShowAndSettle());
