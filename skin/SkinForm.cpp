@@ -577,7 +577,7 @@ void TMlSkinForm::WndProc(ui::Message& m) {
       DefaultHandler(m);
       // The first show reports the size the show sequence has just made the region for; only a
       // new shape needs a new region and a repainted frame.
-      if (!(ShapeNow() == regionShape_)) {
+      if (ShapeNow() != regionShape_) {
         regionDirty_ = true;
         SetTimer(h, kTimerFrameRepaint, kFrameRepaintDelayMs, nullptr);
       }
