@@ -115,6 +115,9 @@ TEST_F(InstallStoreTest, StoredFilesCanBeReadButNotChangedUntilTheStoreGoes) {
   EXPECT_FALSE(MoveFileA(path.c_str(), (path + ".aside").c_str()));
   EXPECT_FALSE(DeleteFileA(path.c_str()));
   EXPECT_EQ(ReadFileText(path), "downloaded");
+  // Nor does the folder it lies in go anywhere.
+  const std::string folder = dir_.substr(0, dir_.size() - 1);
+  EXPECT_FALSE(MoveFileA(folder.c_str(), (folder + ".aside").c_str()));
 
   // Storing the same name again lets the earlier copy go first.
   Fetch again{"again"};
