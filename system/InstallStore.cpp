@@ -235,6 +235,14 @@ bool InstallStore::Locate(const std::string& name, Place& place) {
   }
   place.full = full;
   place.relative = full.substr(root_.size() + 1);
+  // A segment ending in a dot or a blank is a name the system's own path handling never reaches
+  // (it trims them), so a file there could not be what a later step is given by path.
+  for (std::size_t start = 0; start <= place.relative.size();) {
+    std::size_t end = place.relative.find('\\', start);
+    if (end == std::string::npos) end = place.relative.size();
+    if (end == start || place.relative[end - 1] == '.' || place.relative[end - 1] == ' ') return false;
+    start = end + 1;
+  }
   const std::size_t slash = place.relative.find_last_of('\\');
   place.leaf = place.relative.substr(slash == std::string::npos ? 0 : slash + 1);
   if (place.leaf.empty()) return false;

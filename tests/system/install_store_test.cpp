@@ -73,6 +73,8 @@ TEST_F(InstallStoreTest, StoresOnlyInsideTheInstallDirectoryAndMakesItsFolders) 
       {"sub\\deeper\\x.dat", true},
       {"sub\\.\\y.dat", true},
       {"plain.txt\\x.dat", false},  // a file on the way
+      {"sub. \\x.dat", false},      // names the system's paths never reach
+      {"sub..\\x.dat", false},
       {"..\\outside.dat", false},
       {"sub\\..\\..\\outside.dat", false},
   };
