@@ -12,6 +12,7 @@
 #include "system/FileSystem.h"
 #include "system/Probes.h"
 #include "system/Registration.h"
+#include "system/InstallStore.h"
 #include "system/SafePaths.h"
 #include "system/Services.h"
 #include "ui/Application.h"
@@ -80,13 +81,13 @@ bool TFrm_InstMain::CheckInstalled() {
          StartServiceIfStopped(texts::kLocalService) && StartServiceIfStopped(texts::kSyncService);
 }
 
-bool TFrm_InstMain::DownloadSection(const std::string& section) {
+bool TFrm_InstMain::DownloadSection(InstallStore& store, const std::string& section) {
   PrgBar.SetValue(0);
   ui::ProcessMessages();
   const std::vector<std::string> keys = ReadSectionKeys(install_directory_ + texts::kManifestFile, section);
   PrgBar.SetMaxValue(static_cast<int>(keys.size()));
   for (const std::string& name : keys) {
-    if (!Fetch(name)) {
+    if (!Fetch(store, name)) {
       BtInst.SetEnabled(true);
       PrgBar.SetVisible(false);
       Warn(std::string(texts::kDownloadFailedBefore) + name + texts::kDownloadFailedAfter);
@@ -101,13 +102,10 @@ bool TFrm_InstMain::DownloadSection(const std::string& section) {
   return true;
 }
 
-bool TFrm_InstMain::Fetch(const std::string& name) {
-  // A name that would land outside the Install directory, or in a folder that is not a real
-  // folder inside it, fails like a file that did not come. The folders stay held until the file
-  // is stored.
-  HeldFolders folders;
-  return KeyStaysInside(install_directory_, name) && folders.Hold(install_directory_, install_directory_ + name) &&
-         DownloadFile(install_directory_ + name, name);
+bool TFrm_InstMain::Fetch(InstallStore& store, const std::string& name) {
+  // A name that would land outside the Install directory, or in a folder that is not (or no
+  // longer) a real folder inside it, fails like a file that did not come.
+  return KeyStaysInside(install_directory_, name) && DownloadFile(store, name, name);
 }
 
 void TFrm_InstMain::RunInstallation() {
@@ -131,9 +129,14 @@ void TFrm_InstMain::RunInstallation() {
   const std::string& dir = install_directory_;
   // Its result shows at the first download, which fails unless the folder is ours.
   (void)MakeInstallFolder(dir);
+  // Holds the Install directory and every file stored in it until the run returns, so that
+  // what RUNDLL32, the service control manager, Regsvr32, cmd and the client are given is what
+  // was downloaded.
+  InstallStore store;
+  (void)store.Open(dir);
 
   const std::string manifest = dir + texts::kManifestFile;
-  if (!Fetch(texts::kManifestFile)) {
+  if (!Fetch(store, texts::kManifestFile)) {
     BtInst.SetEnabled(true);
     Warn(std::string(texts::kDownloadFailedBefore) + texts::kManifestFile + texts::kDownloadFailedAfter);
     return;
@@ -143,7 +146,7 @@ void TFrm_InstMain::RunInstallation() {
   std::string sections = PlatformSectionList(platform);
   PrgBar.SetVisible(true);
   for (std::string section; TakeNextSection(sections, section);) {
-    if (!DownloadSection(section)) return;
+    if (!DownloadSection(store, section)) return;
   }
 
   PrgBar.SetVisible(false);
@@ -200,7 +203,7 @@ void TFrm_InstMain::RunInstallation() {
   const ProductVersion productVersion = ParseProductVersion(versionText);
   WriteUninstallEntry(dir, versionText, productVersion.major, productVersion.minor);
 
-  UpdateInstInfo(dir);
+  UpdateInstInfo(store);
 
   // The local service has to answer before the shell restarts; after five restarts of it only
   // a restart of the machine helps, and the question comes again after every further cycle.

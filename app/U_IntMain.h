@@ -11,6 +11,8 @@
 #include "ui/Form.h"
 #include "ui/StdControls.h"
 
+class InstallStore;
+
 class TFrm_InstMain : public ui::Form {
  public:
   TFrm_InstMain();
@@ -67,9 +69,9 @@ class TFrm_InstMain : public ui::Form {
   // The installation; BtInstClick runs it once at a time.
   void RunInstallation();
   // Downloads every file of one manifest section with progress; reports its own failure.
-  bool DownloadSection(const std::string& section);
+  bool DownloadSection(InstallStore& store, const std::string& section);
   // Downloads one file of the manifest into the Install directory; false when it did not come.
-  bool Fetch(const std::string& name);
+  bool Fetch(InstallStore& store, const std::string& name);
   // The product is installed and its three services run (stopped ones are started).
   bool CheckInstalled();
   // Whether the user asked to close the window during the run; the run asks at the points where

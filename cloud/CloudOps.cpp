@@ -10,11 +10,10 @@
 #include "cloud/CloudTexts.h"
 #include "cloud/HttpClient.h"
 #include "cloud/RequestMessage.h"
-#include "system/FileSystem.h"
 #include "system/FormatText.h"
 #include "system/Handles.h"
 #include "system/Probes.h"
-#include "system/SafePaths.h"
+#include "system/ProfileText.h"
 
 #ifndef VLT_CLOUD_HOST
 #error "VLT_CLOUD_HOST must name the cloud service host (set by the build)"
@@ -26,43 +25,14 @@ const std::string kLocalServiceUrl = "http://127.0.0.1:8848/";
 namespace {
 // Attempts of one download; a failed attempt is followed at once by the next.
 constexpr int kDownloadAttempts = 4;
-// Numbered backups tried when a previous backup cannot be deleted: .old0 to .old999.
-constexpr int kNumberedBackups = 1000;
 // The local service's whole exchange (connecting, sending, the answer), and so each wait in it.
 constexpr int kLocalServiceTimeLimitMs = 1000;
 // The answer is "OK"; a body longer than this is not the service's.
 constexpr std::uint64_t kLocalServiceLargestBody = 1024;
 
 constexpr char kConfigFileName[] = "Config.ini";
-
-// Deletes a regular file, or failing that (a file in use) has Windows delete it at the next restart.
-void DeleteNowOrAtRestart(const std::string& path) {
-  if (!IsRegularFile(path) || DeleteRegularFile(path)) return;
-  ::MoveFileExA(path.c_str(), nullptr, MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT);
-}
-
-// Clears the way for a new backup: deletes backup, or renames it to the first free numbered
-// name and schedules that for deletion at restart. Only a regular file is deleted or renamed:
-// false for a link or folder at that name, and when neither works.
-bool ClearBackupSlot(const std::string& backup) {
-  const NameKind kind = InspectName(backup);
-  if (kind == NameKind::Missing) return true;
-  if (kind != NameKind::File) return false;
-  if (DeleteRegularFile(backup)) return true;
-  for (int number = 0; number < kNumberedBackups; ++number) {
-    const std::string numbered = backup + std::to_string(number);
-    if (RenameRegularFile(backup, numbered)) {
-      ::MoveFileExA(numbered.c_str(), nullptr, MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT);
-      return true;
-    }
-  }
-  return false;
-}
-
-// Puts the previous copy back after a failed download.
-void RestoreBackup(const std::string& backup, const std::string& localPath) {
-  (void)RenameRegularFile(backup, localPath);  // where it cannot, the backup stays beside it
-}
+constexpr char kConfigSection[] = "Info";
+constexpr char kConfigGuidKey[] = "GUID";
 
 std::string SystemErrorText(DWORD error) {
   HLOCAL text = nullptr;
@@ -75,34 +45,13 @@ std::string SystemErrorText(DWORD error) {
   while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' ')) result.pop_back();
   return result;
 }
-
-// Stores bytes at path through a fresh file moved over it, so a link at path is replaced, never
-// written through. Throws VltError; nothing damaged is left at path.
-void WriteWholeFile(const std::string& path, const ByteBuffer& bytes) {
-  switch (ReplaceFileContents(path, bytes.Data(), bytes.Size())) {
-    case WriteResult::Written:
-      return;
-    case WriteResult::CannotCreate: {
-      const DWORD error = ::GetLastError();
-      throw VltError(FormatText(kCannotCreateFileText, path.c_str(), SystemErrorText(error).c_str()));
-    }
-    case WriteResult::CannotWrite:
-      throw VltError(FormatText(kUnableToWriteText, path.c_str()));
-  }
-}
 }  // namespace
 
-bool DownloadFile(const std::string& localPath, const std::string& fileName, const std::string& baseUrl) {
-  const std::string backup = localPath + ".old";
-  // Only a regular file is a previous copy; a link at the name is left alone and replaced below.
-  if (IsRegularFile(localPath)) {
-    if (!ClearBackupSlot(backup)) return false;
-    if (!RenameRegularFile(localPath, backup)) return false;
-  }
-
+bool DownloadFile(InstallStore& store, const std::string& localName, const std::string& fileName,
+                  const std::string& baseUrl) {
   const std::string url = baseUrl + ScrambledRequest(BuildRequestLines("DownloadFile", {{"FileName", fileName}}, true));
   ByteBuffer buffer;
-  {
+  const auto fetch = [&]() -> std::string_view {
     HttpClient client;
     for (int attempt = 0; attempt < kDownloadAttempts; ++attempt) {
       try {
@@ -114,39 +63,32 @@ bool DownloadFile(const std::string& localPath, const std::string& fileName, con
         buffer.Clear();
       }
     }
+    return {buffer.Data(), buffer.Size()};
+  };
+  switch (store.Store(localName, fetch)) {
+    case StoreResult::Stored:
+      return true;
+    case StoreResult::NotStored:
+      return false;
+    case StoreResult::CannotCreate: {
+      const DWORD error = ::GetLastError();
+      throw VltError(FormatText(kCannotCreateFileText, store.PathOf(localName).c_str(), SystemErrorText(error).c_str()));
+    }
+    case StoreResult::CannotWrite:
+      break;
   }
-
-  if (buffer.Size() == 0) {
-    RestoreBackup(backup, localPath);
-    return false;
-  }
-
-  const std::size_t lastDelimiter = localPath.find_last_of("\\/");
-  if (lastDelimiter != std::string::npos) {
-    const std::string folder = localPath.substr(0, lastDelimiter + 1);
-    if (::GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES) CreateFolderTree(folder.substr(0, lastDelimiter));
-  }
-  try {
-    WriteWholeFile(localPath, buffer);
-  } catch (const VltError&) {
-    // The previous copy goes back before the error is raised: nothing is lost.
-    RestoreBackup(backup, localPath);
-    throw;
-  }
-
-  DeleteNowOrAtRestart(backup);
-  return true;
+  throw VltError(FormatText(kUnableToWriteText, store.PathOf(localName).c_str()));
 }
 
-void UpdateInstInfo(const std::string& installDir, const std::string& baseUrl) {
+void UpdateInstInfo(InstallStore& store, const std::string& baseUrl) {
   const std::string guid = NewGuidText();
-  const std::string configPath = installDir + kConfigFileName;
-  // Written only into the Install directory itself, held as a real folder of ours meanwhile; a
-  // link or a second hard link at Config.ini would carry the GUID into another file.
-  HeldFolders folder;
-  if (!folder.Hold(installDir, configPath) || !UnshareFileName(configPath) ||
-      !::WritePrivateProfileStringA("Info", "GUID", guid.c_str(), configPath.c_str())) {
-    throw VltError(FormatText(kUnableToWriteText, configPath.c_str()));
+  // The file is written whole and put in place like a download, so a link or a second hard
+  // link at its name never carries the GUID into another file.
+  std::string text;
+  if (!store.ReadOwnFile(kConfigFileName, text) ||
+      store.Replace(kConfigFileName, WithProfileValue(text, kConfigSection, kConfigGuidKey, guid)) !=
+          StoreResult::Stored) {
+    throw VltError(FormatText(kUnableToWriteText, store.PathOf(kConfigFileName).c_str()));
   }
   const std::string url =
       baseUrl + ScrambledRequest(BuildRequestLines(

@@ -13,7 +13,11 @@ DynamicFunctions LookUpAll() {
   LookUpFunction(kernel, "CreateToolhelp32Snapshot", table.CreateToolhelp32Snapshot);
   LookUpFunction(kernel, "Process32First", table.Process32First);
   LookUpFunction(kernel, "Process32Next", table.Process32Next);
-  LookUpFunction(GetModuleHandleA("ntdll.dll"), "RtlGetVersion", table.RtlGetVersion);
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  LookUpFunction(ntdll, "RtlGetVersion", table.RtlGetVersion);
+  LookUpFunction(ntdll, "NtCreateFile", table.NtCreateFile);
+  LookUpFunction(ntdll, "NtSetInformationFile", table.NtSetInformationFile);
+  LookUpFunction(ntdll, "RtlNtStatusToDosError", table.RtlNtStatusToDosError);
   return table;
 }
 }  // namespace

@@ -9,6 +9,7 @@
 // (Winsock, which only the installation needs, has a table of its own: cloud/socket_win32.cpp.)
 #include <windows.h>
 #include <tlhelp32.h>
+#include <winternl.h>
 
 struct DynamicFunctions {
   // kernel32
@@ -22,6 +23,11 @@ struct DynamicFunctions {
   decltype(&::Process32Next) Process32Next = nullptr;
   // ntdll
   LONG(WINAPI* RtlGetVersion)(RTL_OSVERSIONINFOW* info) = nullptr;
+  // ntdll: names opened and renamed relative to a folder handle (the Install directory's
+  // files), which kernel32 has no call for; the program imports nothing from ntdll.
+  decltype(&::NtCreateFile) NtCreateFile = nullptr;
+  decltype(&::NtSetInformationFile) NtSetInformationFile = nullptr;
+  decltype(&::RtlNtStatusToDosError) RtlNtStatusToDosError = nullptr;
 };
 
 const DynamicFunctions& Dynamic();

@@ -3,23 +3,18 @@
 
 #include <aclapi.h>
 
+#include <vector>
+
 #include "system/NTSecurityU.h"
 #include "system/SysDir.h"
 
 namespace {
-// Free names tried for a folder moved aside (dir.1 to dir.999) and for a fresh file (.tmp0 to .tmp999).
+// Free names tried for a folder moved aside (dir.1 to dir.999).
 constexpr int kFreeNameAttempts = 1000;
 // Every access a check needs; FILE_LIST_DIRECTORY/FILE_READ_DATA makes the system record the
 // handle's sharing, which is what keeps a held folder from being renamed.
 constexpr DWORD kInspectAccess = FILE_READ_ATTRIBUTES | READ_CONTROL;
-constexpr DWORD kHoldAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-bool SamePath(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
-                        static_cast<int>(b.size())) == CSTR_EQUAL;
-}
 
 // "C:\a\" and "C:\a" name the same folder; a drive's root keeps its backslash.
 std::string WithoutTrailingBackslash(std::string path) {
@@ -77,13 +72,6 @@ NameKind KindOfOpened(HANDLE handle, const std::string& path, BY_HANDLE_FILE_INF
 NameKind KindOfOpened(HANDLE handle, const std::string& path) {
   BY_HANDLE_FILE_INFORMATION info{};
   return KindOfOpened(handle, path, info);
-}
-
-// Opens path for a change of its name and checks on that handle that it is a regular file.
-UniqueHandle OpenRegularFile(const std::string& path) {
-  UniqueHandle file = OpenWithoutFollowing(path, DELETE | FILE_READ_ATTRIBUTES, kShareAll);
-  if (!file || KindOfOpened(file.get(), path) != NameKind::File) return {};
-  return file;
 }
 
 bool DeleteThroughHandle(HANDLE handle) {
@@ -210,6 +198,12 @@ bool CreateGrantedFolder(const std::string& path) {
 }
 }  // namespace
 
+bool SamePath(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
+                        static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
 UniqueHandle OpenWithoutFollowing(const std::string& path, DWORD access, DWORD share) {
   return OwnHandle(CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING,
                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -230,67 +224,6 @@ NameKind InspectName(const std::string& path) {
 
 NameKind KindOfOpenedHandle(HANDLE handle, const std::string& path) { return KindOfOpened(handle, path); }
 
-bool IsRegularFile(const std::string& path) { return InspectName(path) == NameKind::File; }
-
-bool DeleteRegularFile(const std::string& path) {
-  const UniqueHandle file = OpenRegularFile(path);
-  return file && DeleteThroughHandle(file.get());
-}
-
-bool RenameRegularFile(const std::string& path, const std::string& newPath) {
-  const UniqueHandle file = OpenRegularFile(path);
-  return file && RenameThroughHandle(file.get(), newPath);
-}
-
-WriteResult ReplaceFileContents(const std::string& path, const char* data, std::size_t size) {
-  UniqueHandle fresh;
-  std::string freshPath;
-  for (int number = 0; number < kFreeNameAttempts && !fresh; ++number) {
-    freshPath = path + ".tmp" + std::to_string(number);
-    fresh = OwnHandle(CreateFileA(freshPath.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!fresh && !NameTaken(GetLastError())) return WriteResult::CannotCreate;
-  }
-  if (!fresh) return WriteResult::CannotCreate;
-
-  const auto discard = [&fresh](WriteResult result) {
-    const DWORD error = GetLastError();
-    DeleteThroughHandle(fresh.get());
-    fresh.reset();
-    SetLastError(error);
-    return result;
-  };
-  for (std::size_t left = size; left > 0;) {
-    const DWORD chunk = left > 0x10000000 ? 0x10000000 : static_cast<DWORD>(left);
-    DWORD written = 0;
-    if (!WriteFile(fresh.get(), data, chunk, &written, nullptr) || written == 0) {
-      return discard(WriteResult::CannotWrite);
-    }
-    data += written;
-    left -= written;
-  }
-  fresh.reset();
-  if (!MoveFileExA(freshPath.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    const DWORD error = GetLastError();
-    (void)DeleteRegularFile(freshPath);  // the error to report is the move's
-    SetLastError(error);
-    return WriteResult::CannotCreate;
-  }
-  return WriteResult::Written;
-}
-
-bool UnshareFileName(const std::string& path) {
-  UniqueHandle opened = OpenWithoutFollowing(path, kInspectAccess, kShareAll);
-  if (!opened) return IsNotFound(GetLastError());
-  BY_HANDLE_FILE_INFORMATION info{};
-  const NameKind kind = KindOfOpened(opened.get(), path, info);
-  // An open file cannot be replaced.
-  opened.reset();
-  if (kind == NameKind::File && info.nNumberOfLinks <= 1) return true;
-  if (kind != NameKind::File && kind != NameKind::Link && kind != NameKind::Elsewhere) return false;
-  return ReplaceFileContents(path, nullptr, 0) == WriteResult::Written;
-}
-
 bool IsTrustedOwner(PSID owner, PSID systemFolderOwner, PSID ownDefaultOwner) {
   if (!owner || !IsValidSid(owner)) return false;
   if (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || IsWellKnownSid(owner, WinLocalSystemSid)) return true;
@@ -299,6 +232,8 @@ bool IsTrustedOwner(PSID owner, PSID systemFolderOwner, PSID ownDefaultOwner) {
   }
   return false;
 }
+
+InstallFolderState CheckOpenedInstallFolder(HANDLE folder, const std::string& dir) { return StateOfOpened(folder, dir); }
 
 InstallFolderState CheckInstallFolder(const std::string& dir) {
   const UniqueHandle folder = OpenWithoutFollowing(dir, kInspectAccess, kShareAll);
@@ -326,32 +261,4 @@ bool MakeInstallFolder(const std::string& dir) {
   CreateMissingParents(path);
   CreateGrantedFolder(path);
   return CheckInstallFolder(path) == InstallFolderState::Ours;
-}
-
-bool HeldFolders::Hold(const std::string& installDir, const std::string& filePath) {
-  folders_.clear();
-  const std::string root = WithoutTrailingBackslash(FullPathOf(installDir));
-  const std::string file = FullPathOf(filePath);
-  if (root.empty() || file.size() <= root.size() + 1 || file[root.size()] != '\\' ||
-      !SamePath(file.substr(0, root.size()), root)) {
-    return false;
-  }
-  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
-  UniqueHandle top = OpenWithoutFollowing(root, kHoldAccess, share);
-  if (!top || StateOfOpened(top.get(), root) != InstallFolderState::Ours) return false;
-  folders_.push_back(std::move(top));
-
-  for (std::size_t at = file.find('\\', root.size() + 1); at != std::string::npos; at = file.find('\\', at + 1)) {
-    const std::string folder = file.substr(0, at);
-    UniqueHandle opened = OpenWithoutFollowing(folder, kHoldAccess, share);
-    if (!opened && IsNotFound(GetLastError()) && CreateDirectoryA(folder.c_str(), nullptr)) {
-      opened = OpenWithoutFollowing(folder, kHoldAccess, share);
-    }
-    if (!opened || KindOfOpened(opened.get(), folder) != NameKind::Folder) {
-      folders_.clear();
-      return false;
-    }
-    folders_.push_back(std::move(opened));
-  }
-  return true;
 }

@@ -5,11 +5,10 @@
 // Every check here opens the name without following a link and compares the path Windows
 // resolves for the handle with the place the name would have if it were no link (its folder's
 // resolved path and its own name); whatever is deleted or renamed is deleted or renamed through
-// the handle that was checked.
+// the handle that was checked. Files inside the Install directory are stored by InstallStore.
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
 #include "system/Handles.h"
 
@@ -32,30 +31,8 @@ UniqueHandle OpenWithoutFollowing(const std::string& path, DWORD access, DWORD s
 // The judgement of InspectName on a handle that OpenWithoutFollowing gave for path.
 NameKind KindOfOpenedHandle(HANDLE handle, const std::string& path);
 
-// A file whose name leads to no other place: what backups, previous copies and Config.ini must be.
-bool IsRegularFile(const std::string& path);
-
-// Deletes path when it is a regular file (checked on the handle that deletes it). False for
-// anything else, and when the file cannot be deleted (in use).
-[[nodiscard]] bool DeleteRegularFile(const std::string& path);
-
-// Renames a regular file (checked on the handle that renames it) to newPath, never over an
-// existing name.
-[[nodiscard]] bool RenameRegularFile(const std::string& path, const std::string& newPath);
-
-// How writing a whole file went; on failure the thread's last error tells why.
-enum class WriteResult { Written, CannotCreate, CannotWrite };
-
-// Writes the bytes to a fresh file (created, never opened) beside path, then moves it over
-// path: whatever stood at path, a link included, is replaced rather than written through. On
-// failure nothing is left beside path and path is as it was.
-WriteResult ReplaceFileContents(const std::string& path, const char* data, std::size_t size);
-
-// Config.ini and the like are written in place by the profile functions: when path is a link,
-// leads elsewhere, or names a file that has other hard links, its name is taken over by a new
-// empty file first, so the write that follows lands in a file of its own. True when path is
-// then missing or a regular file with no other name.
-[[nodiscard]] bool UnshareFileName(const std::string& path);
+// Equal paths, letters compared in either case.
+bool SamePath(const std::string& a, const std::string& b);
 
 // Owners a folder of the installer may have: Administrators, SYSTEM, whoever owns the Windows
 // system folder (TrustedInstaller; where a system keeps no owners, the one owner it shows for
@@ -72,6 +49,8 @@ enum class InstallFolderState {
   Unusable       // a file, a path that leads elsewhere, or unreadable
 };
 InstallFolderState CheckInstallFolder(const std::string& dir);
+// The same judgement on a handle that OpenWithoutFollowing gave for dir.
+InstallFolderState CheckOpenedInstallFolder(HANDLE folder, const std::string& dir);
 
 // The creation step: missing parents are made; a link at dir is removed as a link (its target
 // is never touched); a folder of another owner is moved aside under a free name; then dir is
@@ -79,15 +58,3 @@ InstallFolderState CheckInstallFolder(const std::string& dir);
 // which it is ours but not yet granted. A folder that is ours is left as it is. True when dir
 // is then ours.
 [[nodiscard]] bool MakeInstallFolder(const std::string& dir);
-
-// The folders a file of the Install directory lies in: the Install directory itself and every
-// folder between it and the file. Hold checks that each is a real folder inside the Install
-// directory (creating the missing ones below it) and keeps each open, shared for reading and
-// writing but not for deletion, so none can be renamed or removed until the object goes.
-class HeldFolders {
- public:
-  bool Hold(const std::string& installDir, const std::string& filePath);
-
- private:
-  std::vector<UniqueHandle> folders_;
-};

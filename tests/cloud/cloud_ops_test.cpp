@@ -82,24 +82,35 @@ class CloudOps : public ::testing::Test {
     for (int i = 0; i < 300000; ++i) component_ += static_cast<char>((i * 31 + i / 256) & 0xFF);
     WriteFileText(folder_ + "\\product\\comp.dll", component_);
   }
-  void TearDown() override { server_.reset(); }
+  void TearDown() override {
+    server_.reset();
+    store_.reset();
+  }
 
   ComponentServer& StartServer(const std::vector<std::string>& faults = {}) {
     server_ = std::make_unique<ComponentServer>(folder_, faults);
     return *server_;
   }
   std::string Target(const std::string& name = "comp.dll") const { return folder_ + "\\install\\" + name; }
+  // The test's Install directory, held afresh as an installation holds it; the files an earlier
+  // store held are let go.
+  InstallStore& Store() {
+    store_ = std::make_unique<InstallStore>();
+    EXPECT_TRUE(store_->Open(folder_ + "\\install\\"));
+    return *store_;
+  }
 
   vlttest::TempFolder temp_{"vlt-cloud"};
   const std::string folder_ = temp_.Path();
   std::string component_;
   std::unique_ptr<ComponentServer> server_;
+  std::unique_ptr<InstallStore> store_;
 };
 
 TEST_F(CloudOps, DownloadCreatesTheFileAndItsFoldersWithOneWellFormedRequest) {
   ComponentServer& server = StartServer();
-  const std::string target = folder_ + "\\install\\new\\deeper\\comp.dll";
-  EXPECT_TRUE(DownloadFile(target, "comp.dll", server.BaseUrl()));
+  const std::string target = Target("new\\deeper\\comp.dll");
+  EXPECT_TRUE(DownloadFile(Store(), "new\\deeper\\comp.dll", "comp.dll", server.BaseUrl()));
   EXPECT_TRUE(ReadFileText(target) == component_);
   EXPECT_FALSE(PathExists(target + ".old"));
   EXPECT_EQ(server.Requests(), 1);
@@ -116,7 +127,7 @@ TEST_F(CloudOps, DownloadCreatesTheFileAndItsFoldersWithOneWellFormedRequest) {
 TEST_F(CloudOps, DownloadReplacesThePreviousCopyAndRemovesTheBackup) {
   ComponentServer& server = StartServer();
   WriteFileText(Target(), "previous");
-  EXPECT_TRUE(DownloadFile(Target(), "comp.dll", server.BaseUrl()));
+  EXPECT_TRUE(DownloadFile(Store(), "comp.dll", "comp.dll", server.BaseUrl()));
   EXPECT_TRUE(ReadFileText(Target()) == component_);
   EXPECT_FALSE(PathExists(Target() + ".old"));
 }
@@ -126,7 +137,7 @@ TEST_F(CloudOps, DownloadThatNeverSucceedsTriesFourTimesAndPutsThePreviousCopyBa
   for (const char* fault : {"refuse", "close", "500", "truncate", "midbody", "redirect"}) {
     ComponentServer& server = StartServer({std::string("comp.dll=") + fault});
     WriteFileText(Target(), "previous");
-    EXPECT_FALSE(DownloadFile(Target(), "comp.dll", server.BaseUrl())) << fault;
+    EXPECT_FALSE(DownloadFile(Store(), "comp.dll", "comp.dll", server.BaseUrl())) << fault;
     EXPECT_EQ(server.Requests(), 4) << fault;
     EXPECT_EQ(ReadFileText(Target()), "previous") << fault;
     EXPECT_FALSE(PathExists(Target() + ".old")) << fault;
@@ -143,7 +154,7 @@ TEST_F(CloudOps, DownloadWithTheServerDownKeepsThePreviousCopy) {
     closedPort = BoundPort(listener.get());
   }
   WriteFileText(Target(), "previous");
-  EXPECT_FALSE(DownloadFile(Target(), "comp.dll", "http://127.0.0.1:" + std::to_string(closedPort) + "/"));
+  EXPECT_FALSE(DownloadFile(Store(), "comp.dll", "comp.dll", "http://127.0.0.1:" + std::to_string(closedPort) + "/"));
   EXPECT_EQ(ReadFileText(Target()), "previous");
   EXPECT_FALSE(PathExists(Target() + ".old"));
 }
@@ -156,12 +167,13 @@ TEST_F(CloudOps, DownloadRecoversOnALaterAttemptWithOnlyThatAttemptsBytes) {
                {"comp.dll=chunked", 1},    {"comp.dll=nolength", 1}};
   for (const Case& c : cases) {
     ComponentServer& server = StartServer({c.fault});
-    EXPECT_TRUE(DownloadFile(Target(), "comp.dll", server.BaseUrl())) << c.fault;
+    EXPECT_TRUE(DownloadFile(Store(), "comp.dll", "comp.dll", server.BaseUrl())) << c.fault;
     EXPECT_EQ(server.Requests(), c.requests) << c.fault;
     EXPECT_TRUE(ReadFileText(Target()) == component_) << c.fault << ": " << ReadFileText(Target()).size() << " bytes";
     server_.reset();
     ::DeleteFileA((folder_ + "\\requests.log").c_str());
     ::DeleteFileA((folder_ + "\\port").c_str());
+    store_.reset();
     ::DeleteFileA(Target().c_str());
   }
 }
@@ -171,7 +183,7 @@ TEST_F(CloudOps, DrippingAnswerEndsItsAttemptAfterTheLowSpeedTime) {
   // 1 KiB/s for 30 s) ends the attempt; the next attempt brings the whole file.
   ComponentServer& server = StartServer({"comp.dll=drip*1"});
   const ULONGLONG started = ::GetTickCount64();
-  EXPECT_TRUE(DownloadFile(Target(), "comp.dll", server.BaseUrl()));
+  EXPECT_TRUE(DownloadFile(Store(), "comp.dll", "comp.dll", server.BaseUrl()));
   const ULONGLONG elapsed = ::GetTickCount64() - started;
   EXPECT_GE(elapsed, kLowSpeedTimeMs - 100);
   EXPECT_LT(elapsed, kLowSpeedTimeMs + 15000);
@@ -183,14 +195,14 @@ TEST_F(CloudOps, DrippingAnswerEndsItsAttemptAfterTheLowSpeedTime) {
 TEST_F(CloudOps, EmptyAnswerIsAFailedDownloadAfterOneRequest) {
   ComponentServer& server = StartServer({"comp.dll=empty"});
   WriteFileText(Target(), "previous");
-  EXPECT_FALSE(DownloadFile(Target(), "comp.dll", server.BaseUrl()));
+  EXPECT_FALSE(DownloadFile(Store(), "comp.dll", "comp.dll", server.BaseUrl()));
   EXPECT_EQ(server.Requests(), 1);
   EXPECT_EQ(ReadFileText(Target()), "previous");
   EXPECT_FALSE(PathExists(Target() + ".old"));
   // A name the product does not have, or one that reaches outside its folder, is answered the
   // same way.
   for (const char* name : {"missing.dll", "..\\product\\comp.dll", "../product/comp.dll"}) {
-    EXPECT_FALSE(DownloadFile(Target("other.dll"), name, server.BaseUrl())) << name;
+    EXPECT_FALSE(DownloadFile(Store(), "other.dll", name, server.BaseUrl())) << name;
     EXPECT_FALSE(PathExists(Target("other.dll"))) << name;
   }
   const std::string log = server.Log();
@@ -208,7 +220,7 @@ TEST_F(CloudOps, BackupThatCannotBeDeletedMovesToTheNextNumberedNameAndGoesAtRes
   ASSERT_TRUE(::SetFileAttributesA((Target() + ".old").c_str(), FILE_ATTRIBUTE_READONLY));
   ASSERT_FALSE(::DeleteFileA((Target() + ".old").c_str())) << "the test needs an undeletable backup";
 
-  EXPECT_TRUE(DownloadFile(Target(), "comp.dll", server.BaseUrl()));
+  EXPECT_TRUE(DownloadFile(Store(), "comp.dll", "comp.dll", server.BaseUrl()));
   EXPECT_TRUE(ReadFileText(Target()) == component_);
   EXPECT_FALSE(PathExists(Target() + ".old"));
   EXPECT_EQ(ReadFileText(Target() + ".old0"), "oldest");
@@ -237,7 +249,7 @@ TEST_F(CloudOps, FileThatCannotBeSetAsideFailsWithoutARequest) {
   const HANDLE held = ::CreateFileA(Target().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   UniqueHandle holder(held);
-  EXPECT_FALSE(DownloadFile(Target(), "comp.dll", server.BaseUrl()));
+  EXPECT_FALSE(DownloadFile(Store(), "comp.dll", "comp.dll", server.BaseUrl()));
   holder.reset();
   EXPECT_EQ(server.Requests(), 0);
   EXPECT_EQ(ReadFileText(Target()), "previous");
@@ -251,7 +263,7 @@ TEST_F(CloudOps, BackupThatCannotBeDeletedNorRenamedFailsWithoutARequest) {
   const HANDLE held = ::CreateFileA((Target() + ".old").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   UniqueHandle holder(held);
-  EXPECT_FALSE(DownloadFile(Target(), "comp.dll", server.BaseUrl()));
+  EXPECT_FALSE(DownloadFile(Store(), "comp.dll", "comp.dll", server.BaseUrl()));
   holder.reset();
   EXPECT_EQ(server.Requests(), 0);
   EXPECT_EQ(ReadFileText(Target()), "previous");
@@ -266,7 +278,7 @@ TEST_F(CloudOps, TargetThatCannotBeCreatedRaisesItsErrorAndLosesNothing) {
   reply.beforeReply = [&] { ::CreateDirectoryA(Target().c_str(), nullptr); };
   ScriptedServer scripted({reply});
   try {
-    const bool written = DownloadFile(Target(), "comp.dll", scripted.Url("/"));
+    const bool written = DownloadFile(Store(), "comp.dll", "comp.dll", scripted.Url("/"));
     FAIL() << "no error raised; the download returned " << written;
   } catch (const VltError& error) {
     const std::string prefix = "Cannot create file \"" + Target() + "\". ";
@@ -281,7 +293,7 @@ TEST_F(CloudOps, TargetThatCannotBeCreatedRaisesItsErrorAndLosesNothing) {
 TEST_F(CloudOps, ReportWritesConfigFirstThenSendsOneSealedReport) {
   ComponentServer& server = StartServer();
   const std::string installDir = folder_ + "\\install\\";
-  UpdateInstInfo(installDir, server.BaseUrl());
+  UpdateInstInfo(Store(), server.BaseUrl());
   char guid[64] = {};
   ::GetPrivateProfileStringA("Info", "GUID", "", guid, sizeof guid, (installDir + "Config.ini").c_str());
   ASSERT_EQ(std::string(guid).size(), 32u) << guid;
@@ -302,7 +314,7 @@ TEST_F(CloudOps, ReportWithTheServiceDownStillRecordsANewGuid) {
   WriteFileText(config, "[Other]\r\nKeep=1\r\n");
   std::string guids[2];
   for (std::string& guid : guids) {
-    EXPECT_NO_THROW(UpdateInstInfo(installDir, "http://127.0.0.1:" + std::to_string(closedPort) + "/"));
+    EXPECT_NO_THROW(UpdateInstInfo(Store(), "http://127.0.0.1:" + std::to_string(closedPort) + "/"));
     char value[64] = {};
     ::GetPrivateProfileStringA("Info", "GUID", "", value, sizeof value, config.c_str());
     guid = value;
@@ -318,8 +330,10 @@ TEST_F(CloudOps, ReportWithTheServiceDownStillRecordsANewGuid) {
 TEST_F(CloudOps, ReportThatCannotWriteConfigRaisesAndSendsNothing) {
   ComponentServer& server = StartServer();
   const std::string installDir = folder_ + "\\no-such-folder\\";
+  InstallStore store;
+  EXPECT_FALSE(store.Open(installDir));
   try {
-    UpdateInstInfo(installDir, server.BaseUrl());
+    UpdateInstInfo(store, server.BaseUrl());
     FAIL() << "no error raised";
   } catch (const VltError& error) {
     EXPECT_EQ(std::string(error.what()), "Unable to write to " + installDir + "Config.ini");

@@ -1,11 +1,14 @@
 // End-to-end scenarios on a shared machine where another user was there first: links and
 // folders planted where the elevated installer writes, a program planted where it starts from,
-// and a machine whose common application-data folder cannot be found. The installer must never
-// write, rename or delete anything through a link, and never run a planted program.
+// and a machine whose common application-data folder cannot be found; and another user at work
+// during the run, turning a folder into a link while a file downloads, or changing each file
+// the moment it appears. The installer must never write, rename or delete anything through a
+// link, never run a planted program, and run only what it downloaded.
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <utility>
 
@@ -252,6 +255,89 @@ TEST(Scenario, InstallsWhenTheApplicationDataFolderWasMovedByALink) {
   SetCommonAppData("C:\\Data");
   ExpectInstalledInto("C:\\Data\\VLTDRM\\");
   EXPECT_TRUE(PathExists("C:\\MovedData\\VLTDRM\\files.txt"));
+}
+// The folder (the Install directory, or a folder the manifest makes) is still empty while the
+// server holds its answer for name; then it is turned into a link to another program's folder,
+// and the answer goes out. The file fails like one that did not come, and nothing is written
+// into the other folder.
+void ExpectNothingWrittenThroughAFolderLinkedMeanwhile(const std::string& folder, const std::string& name) {
+  const auto before = MakeOtherProgram();
+  Installer installer;
+  ASSERT_TRUE(installer.Start());
+  ASSERT_TRUE(installer.TickAgreement());
+  ASSERT_TRUE(installer.ClickInstall());
+  ASSERT_TRUE(vlttest::WaitUntil(
+      [&] { return ReadFileText(ScenarioDir() + "\\requests.log").find("HOLD " + name + "\n") != std::string::npos; },
+      kBoxTimeoutMs))
+      << "the request for " << name << " did not come";
+  ASSERT_TRUE(PlantLinks({{folder, kOtherProgram}}));
+  ASSERT_EQ(GetFileAttributesA(folder.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT,
+            static_cast<DWORD>(FILE_ATTRIBUTE_REPARSE_POINT));
+  WriteFile(ProductFile(name + ".go"), "");
+
+  uidriver::MessageBoxSeen box;
+  ASSERT_TRUE(installer.NextBox(box, kBoxTimeoutMs)) << "no message box";
+  EXPECT_EQ(box.Text, DownloadFailed(name));
+  ASSERT_TRUE(installer.Answer(box, IDOK));
+  EXPECT_TRUE(installer.InstallEnabled());
+  EXPECT_EQ(Snapshot(kOtherProgram), before);
+  EXPECT_EQ(ServiceState("VltLocSvc"), 0u);
+}
+
+TEST(Scenario, NeverWritesThroughAnInstallDirectoryLinkedDuringTheFirstDownload) {
+  ExpectNothingWrittenThroughAFolderLinkedMeanwhile("C:\\ProgramData\\VLTDRM", "files.txt");
+}
+
+TEST(Scenario, NeverWritesThroughASubFolderLinkedDuringItsDownload) {
+  WriteProductFile("files.txt", "[Info]\r\nVersion=1.20.2.1\r\n[Normal]\r\nok.dat=1\r\nsub/x.dat=1\r\n");
+  WriteProductFile("ok.dat", "ours");
+  CreateDirectoryA(ProductFile("sub").c_str(), nullptr);
+  WriteProductFile("sub\\x.dat", "written through the link");
+  ExpectNothingWrittenThroughAFolderLinkedMeanwhile(InInstallDir("sub"), "sub/x.dat");
+  EXPECT_EQ(ReadFileText(InInstallDir("ok.dat")), "ours");
+}
+
+TEST(Scenario, RunsOnlyWhatItDownloadedWhileAnotherUserTampersWithEachNewFile) {
+  // The stand-in for another user tries to overwrite every file the moment it appears, or to
+  // rename it aside and put its own in its place. The installation completes; the driver
+  // package, the services, the shell extensions and the batch that ran are the downloaded ones
+  // (each leaves its mark), and every component is still its downloaded bytes at the end.
+  const std::string log = ScenarioDir() + "\\intruder.log";
+  uidriver::ChildProcess intruder;
+  ASSERT_TRUE(intruder.Start(uidriver::BuildTreePath("tools\\testpieces\\vlt_intruder.exe"),
+                             "\"C:\\ProgramData\\VLTDRM\" \"" + log + "\""));
+  Installer installer;
+  const uidriver::MessageBoxSeen box = RunUntilFirstBox(installer);
+  // The stand-in had its two seconds at every file before the run was over.
+  const std::vector<std::string> components = RequestedFiles();
+  EXPECT_EQ(components.size(), 12u);
+  EXPECT_TRUE(vlttest::WaitUntil(
+      [&] {
+        const std::string record = ReadFileText(log);
+        for (const std::string& name : components) {
+          if (record.find(name + " ") == std::string::npos) return false;
+        }
+        return true;
+      },
+      10000))
+      << ReadFileText(log);
+  intruder.Terminate();
+  for (const std::string& name : components) {
+    EXPECT_EQ(ReadFileText(InInstallDir(name)), ReadFileText(ProductFile(name))) << name;
+  }
+  FinishWithNo(installer, box);
+  std::cout << "the stand-in's record:\n" << ReadFileText(log);
+
+  EXPECT_TRUE(BatchRan(kInstallDir));
+  EXPECT_EQ(ReadFileText(InInstallDir("VltShellRestart.mark")), "ran\r\n");
+  EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\VltTestPieces", "GuardInf", KEY_WOW64_64KEY), "Vlt64.inf");
+  for (const char* dll : {"VltDocExt64.dll", "VltOverlay64.dll"}) {
+    EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\VltTestPieces\\Registered", InInstallDir(dll)), "registered")
+        << dll;
+  }
+  for (const char* service : {"VltGuard", "VltLocSvc", "VltSyncSvc"}) {
+    EXPECT_EQ(ServiceState(service), static_cast<DWORD>(SERVICE_RUNNING)) << service;
+  }
 }
 }  // namespace
 }  // namespace e2e

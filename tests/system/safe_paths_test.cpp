@@ -1,14 +1,10 @@
-// The Install directory's folders and files as they really are. Links cannot be made inside a
-// test under Wine (the end-to-end scenarios plant them); here: the owners accepted, the folder's
-// creation, the folders held for a file, and the file operations that must never reach a second
-// name of a file.
+// The Install directory as it really is. Links cannot be made inside a test under Wine (the
+// end-to-end scenarios plant them); here: the owners accepted and the folder's creation.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <sddl.h>
 
-#include <algorithm>
-#include <vector>
 
 #include "system/NTSecurityU.h"
 #include "system/SafePaths.h"
@@ -26,27 +22,6 @@ struct SidText {
 
 void WriteText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-DWORD LinkCount(const std::string& path) {
-  const UniqueHandle file = OwnHandle(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, 7, nullptr, OPEN_EXISTING,
-                                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  BY_HANDLE_FILE_INFORMATION info{};
-  return file && GetFileInformationByHandle(file.get(), &info) ? info.nNumberOfLinks : 0;
-}
-
-// Names in a folder, to see that nothing was left beside a file.
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (std::string(found.cFileName) != "." && std::string(found.cFileName) != "..") names.push_back(found.cFileName);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 TEST(InstallFolderOwner, OnlyTheSystemsOwnersAndOurOwnAreTrusted) {
@@ -109,98 +84,6 @@ TEST(InstallFolderCreation, MakesMissingFoldersAndKeepsOurs) {
   EXPECT_EQ(CheckInstallFolder("C:\\VltTest\\safe\\file\\VLTDRM\\"), InstallFolderState::Unusable);
   EXPECT_FALSE(MakeInstallFolder("C:\\VltTest\\safe\\file\\VLTDRM\\"));
   EXPECT_EQ(ReadFileText("C:\\VltTest\\safe\\file\\VLTDRM"), "a file");
-}
-
-TEST(HeldFoldersForAFile, RealFoldersInsideTheInstallDirectoryOnly) {
-  const std::string dir = "C:\\VltTest\\safe\\held\\VLTDRM\\";
-  ASSERT_TRUE(MakeInstallFolder(dir));
-  WriteText(dir + "plain.txt", "a file");
-  const struct {
-    const char* key;
-    bool held;
-  } cases[] = {
-      {"files.txt", true},
-      {"sub\\deeper\\x.dat", true},     // missing folders are made
-      {"sub\\.\\y.dat", true},
-      {"plain.txt\\x.dat", false},      // a file on the way
-      {"..\\outside.dat", false},
-      {"sub\\..\\..\\outside.dat", false},
-  };
-  for (const auto& c : cases) {
-    HeldFolders folders;
-    EXPECT_EQ(folders.Hold(dir, dir + c.key), c.held) << c.key;
-  }
-  EXPECT_TRUE(PathExists(dir + "sub\\deeper"));
-  EXPECT_FALSE(PathExists("C:\\VltTest\\safe\\held\\outside.dat"));
-
-  HeldFolders missing;
-  EXPECT_FALSE(missing.Hold("C:\\VltTest\\safe\\nowhere\\VLTDRM\\", "C:\\VltTest\\safe\\nowhere\\VLTDRM\\a.dat"));
-  EXPECT_FALSE(PathExists("C:\\VltTest\\safe\\nowhere"));
-}
-
-TEST(FilesOfTheInstallDirectory, ASecondNameOfAFileIsNeverWrittenThrough) {
-  const std::string folder = "C:\\VltTest\\safe\\files";
-  MakeFolders(folder);
-  const std::string theirs = folder + "\\theirs.ini";
-  const std::string ours = folder + "\\Config.ini";
-  WriteText(theirs, "[Their]\r\nKey=1\r\n");
-  ASSERT_TRUE(CreateHardLinkA(ours.c_str(), theirs.c_str(), nullptr));
-  ASSERT_EQ(LinkCount(ours), 2u);
-
-  // Written whole: the name gets a file of its own, the other name keeps its bytes.
-  EXPECT_EQ(ReplaceFileContents(ours, "new", 3), WriteResult::Written);
-  EXPECT_EQ(ReadFileText(ours), "new");
-  EXPECT_EQ(ReadFileText(theirs), "[Their]\r\nKey=1\r\n");
-  EXPECT_EQ(LinkCount(ours), 1u);
-  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"Config.ini", "theirs.ini"}));
-
-  // Written in place afterwards: the shared name is taken over by an empty file first.
-  ASSERT_TRUE(DeleteFileA(ours.c_str()));
-  ASSERT_TRUE(CreateHardLinkA(ours.c_str(), theirs.c_str(), nullptr));
-  ASSERT_TRUE(UnshareFileName(ours));
-  EXPECT_EQ(LinkCount(ours), 1u);
-  EXPECT_EQ(ReadFileText(ours), "");
-  EXPECT_EQ(ReadFileText(theirs), "[Their]\r\nKey=1\r\n");
-
-  // A file of its own and a missing name are left as they are; a folder is refused.
-  WriteText(ours, "[Info]\r\n");
-  EXPECT_TRUE(UnshareFileName(ours));
-  EXPECT_EQ(ReadFileText(ours), "[Info]\r\n");
-  EXPECT_TRUE(UnshareFileName(folder + "\\missing.ini"));
-  EXPECT_FALSE(PathExists(folder + "\\missing.ini"));
-  MakeFolders(folder + "\\dir.ini");
-  EXPECT_FALSE(UnshareFileName(folder + "\\dir.ini"));
-}
-
-TEST(FilesOfTheInstallDirectory, OnlyRegularFilesAreDeletedOrRenamed) {
-  const std::string folder = "C:\\VltTest\\safe\\regular";
-  MakeFolders(folder + "\\a.old");
-  WriteText(folder + "\\b.old", "backup");
-  WriteText(folder + "\\c", "taken");
-  EXPECT_EQ(InspectName(folder + "\\a.old"), NameKind::Folder);
-  EXPECT_EQ(InspectName(folder + "\\b.old"), NameKind::File);
-  EXPECT_EQ(InspectName(folder + "\\none"), NameKind::Missing);
-  EXPECT_EQ(InspectName(folder + "\\none\\deeper"), NameKind::Missing);
-
-  EXPECT_FALSE(DeleteRegularFile(folder + "\\a.old"));
-  EXPECT_TRUE(PathExists(folder + "\\a.old"));
-  EXPECT_FALSE(RenameRegularFile(folder + "\\a.old", folder + "\\moved"));
-  EXPECT_FALSE(RenameRegularFile(folder + "\\b.old", folder + "\\c"));  // never over a name
-  EXPECT_EQ(ReadFileText(folder + "\\c"), "taken");
-  EXPECT_TRUE(RenameRegularFile(folder + "\\b.old", folder + "\\b.old0"));
-  EXPECT_EQ(ReadFileText(folder + "\\b.old0"), "backup");
-  EXPECT_TRUE(DeleteRegularFile(folder + "\\b.old0"));
-  EXPECT_FALSE(PathExists(folder + "\\b.old0"));
-}
-
-TEST(FilesOfTheInstallDirectory, AFailedWriteLeavesTheNameAsItWas) {
-  const std::string folder = "C:\\VltTest\\safe\\failed";
-  MakeFolders(folder + "\\target");
-  EXPECT_EQ(ReplaceFileContents(folder + "\\target", "x", 1), WriteResult::CannotCreate);
-  EXPECT_NE(GetLastError(), 0u);
-  EXPECT_EQ(InspectName(folder + "\\target"), NameKind::Folder);
-  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"target"}));
-  EXPECT_EQ(ReplaceFileContents(folder + "\\missing\\x", "x", 1), WriteResult::CannotCreate);
 }
 
 }  // namespace

@@ -22,7 +22,10 @@
 // midbody (half the body, then reset), silent (answer nothing, hold the connection),
 // chunked (the normal body in chunks), nolength (no Content-Length, close after the body),
 // redirect (302 with a Location), empty (200 with an empty body), drip (the normal answer one
-// byte a second: every wait is short, the whole is far below any sound transfer speed).
+// byte a second: every wait is short, the whole is far below any sound transfer speed),
+// hold (logs "HOLD <name>" at once, then gives the normal answer when a file <name>.go appears
+// in the product folder, which it deletes: a test changes the client's machine while the
+// client waits for this answer).
 //
 // A request whose path does not unscramble, or whose MsgHash does not match, gets 400.
 // Runs until it is killed; each connection is served on a thread of its own.
@@ -52,8 +55,10 @@ constexpr int kIdleLimitMs = 120000;
 constexpr std::size_t kSendBlock = 1 << 20;
 // The pause before each byte of a dripped answer.
 constexpr int kDripPauseMs = 1000;
+// How often a held answer looks for its go file.
+constexpr int kHoldPollMs = 20;
 
-enum class Fault { None, Refuse, Close, Status500, Truncate, MidBody, Silent, Chunked, NoLength, Redirect, Empty, Drip };
+enum class Fault { None, Refuse, Close, Status500, Truncate, MidBody, Silent, Chunked, NoLength, Redirect, Empty, Drip, Hold };
 
 struct FaultRule {
   std::string name;
@@ -75,7 +80,7 @@ bool ParseFault(const std::string& text, Fault& fault) {
       {"refuse", Fault::Refuse},     {"close", Fault::Close},       {"500", Fault::Status500},
       {"truncate", Fault::Truncate}, {"midbody", Fault::MidBody},   {"silent", Fault::Silent},
       {"chunked", Fault::Chunked},   {"nolength", Fault::NoLength}, {"redirect", Fault::Redirect},
-      {"empty", Fault::Empty},       {"drip", Fault::Drip}};
+      {"empty", Fault::Empty},       {"drip", Fault::Drip},         {"hold", Fault::Hold}};
   for (const auto& [name, value] : names) {
     if (text == name) {
       fault = value;
@@ -294,7 +299,17 @@ class Server {
       size = body.size();
     }
 
-    const Fault fault = TakeFault(name);
+    Fault fault = TakeFault(name);
+    if (fault == Fault::Hold) {
+      Log("HOLD " + name + "\n");
+      const std::string go = ProductPath(settings_.root, name + ".go");
+      std::error_code error;
+      for (int waited = 0; waited < kIdleLimitMs && !std::filesystem::exists(go, error); waited += kHoldPollMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kHoldPollMs));
+      }
+      std::filesystem::remove(go, error);
+      fault = Fault::None;
+    }
     // Reads the answer's body in blocks; fills from the file or the fixed text.
     std::uint64_t offset = 0;
     auto sendBody = [&](std::uint64_t upTo, bool chunked) {
@@ -319,6 +334,7 @@ class Server {
     const std::string length = std::to_string(size);
     switch (fault) {
       case Fault::None:
+      case Fault::Hold:
         Commit(entry, "ANSWER 200 " + length + "\n");
         Send(socket, "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " + length + "\r\n\r\n");
         sendBody(size, false);
