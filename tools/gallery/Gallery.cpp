@@ -24,6 +24,7 @@ constexpr char kLongPath[] = "C:\\ProgramData\\VLTDRM\\components\\driver\\x64\\
 constexpr char kTitle[] = "Skin gallery: every control of the skin toolkit in its options and states";
 
 enum Page { kPanels, kLabels, kButtons, kBars, kChecks, kFrame };
+static_assert(kButtons == GalleryForm::kButtonsPage);
 
 void SetFixedSize(TMlSkinCustomLabel& label, int x, int y, int w, int h) {
   label.SetAutoSize(false);
@@ -630,12 +631,15 @@ void GalleryForm::PlaceSamples() {
 }
 
 void GalleryForm::ShowPage(int index) {
-  if (index < 0 || index >= int(pages_.size())) return;
-  tabs_[index]->SetDown(true);
-  if (index == current_) return;
-  if (current_ >= 0) pages_[current_]->SetVisible(false);
-  pages_[index]->SetVisible(true);
+  if (index < -1 || index >= int(pages_.size()) || index == current_) return;
+  if (current_ >= 0) {
+    pages_[current_]->SetVisible(false);
+    tabs_[current_]->SetDown(false);
+  }
   current_ = index;
+  if (index < 0) return;
+  tabs_[index]->SetDown(true);
+  pages_[index]->SetVisible(true);
   if (index == kFrame && HandleAllocated()) {
     PlaceSamples();
     for (auto& sample : samples_) sample->Show();
@@ -644,6 +648,12 @@ void GalleryForm::ShowPage(int index) {
       if (sample->HandleAllocated()) sample->SetVisible(false);
     }
   }
+}
+
+RECT GalleryForm::PageArea() {
+  RECT r{kPageLeft, kPageTop, kPageLeft + kPageWidth, kPageTop + kPageHeight};
+  MapWindowPoints(Handle(), HWND_DESKTOP, reinterpret_cast<POINT*>(&r), 2);
+  return r;
 }
 
 std::vector<POINT> GalleryForm::HoverPoints(int page) {

@@ -60,7 +60,12 @@ class GalleryForm : public ui::Form {
     const char* Tab;
   };
   static const std::vector<PageInfo>& Pages();
+  // The page with the dropdown button.
+  static constexpr int kButtonsPage = 2;
+  // -1: no page.
   void ShowPage(int index);
+  // Where the pages lie, in screen coordinates.
+  RECT PageArea();
   int CurrentPage() const { return current_; }
 
   // What the tour needs to show the states that take the mouse: the screen points to hover on

@@ -2,8 +2,8 @@
 // steps through its pages by itself, hovering the control of each page whose look needs the
 // mouse and opening the dropdown menu once, keeps a BMP of what the screen shows of each step
 // (in FOLDER, by default the build tree's artifacts\gallery) and ends with the number of steps
-// that went wrong: a capture that failed, a page that looks blank or that did not change from
-// the page before.
+// that went wrong: a capture that failed, a window that looks blank, a page that shows nothing
+// of its own or the same as the page before.
 #include <windows.h>
 
 #include <cstdio>
@@ -33,7 +33,7 @@ RECT Union(RECT a, HWND window) {
   return a;
 }
 
-// A page nobody drew is one colour (or a few); a drawn page has many, none covering nearly all.
+// A window nobody drew is one colour (or a few); a drawn one has many, none covering nearly all.
 bool LooksBlank(const uidriver::Screenshot& shot) {
   std::unordered_map<unsigned, std::size_t> counts;
   for (unsigned p : shot.Pixels) ++counts[p];
@@ -42,13 +42,25 @@ bool LooksBlank(const uidriver::Screenshot& shot) {
   return counts.size() < 16 || most * 100 > shot.Pixels.size() * 97;
 }
 
+// Whether under 1 % of the pixels differ: a page showing nothing of its own against the empty
+// page area, or against the page before.
+bool NearlySame(const uidriver::Screenshot& a, const uidriver::Screenshot& b) {
+  if (a.Width != b.Width || a.Height != b.Height) return false;
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < a.Pixels.size(); ++i) differing += a.Pixels[i] != b.Pixels[i];
+  return differing * 100 < a.Pixels.size();
+}
+
 class Tour {
  public:
   Tour(gallery::GalleryForm& form, std::string folder) : form_(form), folder_(std::move(folder)) {}
 
   int Run() {
     CreateDirectoryA(folder_.c_str(), nullptr);
+    // The page area with no page on it, to tell each page from.
+    form_.ShowPage(-1);
     Settle(800);
+    if (!CapturePageArea(empty_)) Problem("empty page area", "could not be captured");
     const auto& pages = gallery::GalleryForm::Pages();
     for (int i = 0; i < int(pages.size()); ++i) {
       form_.ShowPage(i);
@@ -56,11 +68,15 @@ class Tour {
       if (points.empty()) points.push_back(AwayFromAll());
       for (std::size_t j = 0; j < points.size(); ++j) {
         SetCursorPos(points[j].x, points[j].y);
-        Settle(700);
+        Settle(400);
         Shoot(i + 1, pages[i].Name + (j ? "-hover" + std::to_string(j + 1) : std::string()), j == 0);
       }
+      // Before the frame page: hiding its samples again would cost seconds on a display without
+      // a window manager, where Wine waits for one to confirm each hide.
+      if (i == gallery::GalleryForm::kButtonsPage) {
+        ShootDropdownMenu(i + 1, std::string(pages[i].Name) + "-menu");
+      }
     }
-    ShootDropdownMenu(int(pages.size()) + 1);
     return problems_;
   }
 
@@ -85,35 +101,48 @@ class Tour {
       Problem(name, "could not be captured and kept");
       return;
     }
-    std::printf("gallery: %s\n", file);
+    std::printf("gallery: shot %s\n", file);
     if (LooksBlank(shot)) Problem(name, "looks blank");
-    if (new_page && shot.Pixels == previous_.Pixels) Problem(name, "shows the same as the page before");
-    previous_ = std::move(shot);
+    if (!new_page) return;
+    uidriver::Screenshot page;
+    if (!CapturePageArea(page)) {
+      Problem(name, "could not be captured");
+    } else if (NearlySame(page, empty_)) {
+      Problem(name, "shows nothing on its page");
+    } else if (NearlySame(page, previous_)) {
+      Problem(name, "shows the same as the page before");
+    }
+    previous_ = std::move(page);
   }
 
   // The menu runs a loop of its own: the shot is taken from a timer inside it, which then
   // closes the menu.
-  void ShootDropdownMenu(int number) {
-    form_.ShowPage(2);
+  void ShootDropdownMenu(int number, const std::string& name) {
     const POINT away = AwayFromAll();
     SetCursorPos(away.x, away.y);
     Settle(300);
     TMlSkinCustomButton& button = form_.DropdownButton();
     bool shot = false;
     TSimpleTimer timer;
-    timer.SetInterval(700);
+    timer.SetInterval(400);
     timer.SetOneShot(true);
     timer.SetOnTimer([&](TSimpleTimer*) {
       shot = true;
-      if (!FindWindowA("#32768", nullptr)) Problem("dropdown-menu", "did not open");
-      Shoot(number, "dropdown-menu", false);
+      if (!FindWindowA("#32768", nullptr)) Problem(name, "did not open");
+      Shoot(number, name, false);
       EndMenu();
     });
     timer.SetEnabled(true);
     // A press on the arrow at the right end; no release, which the menu would take as a click.
     PostMessageA(button.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(button.Width() - 6, button.Height() / 2));
-    Settle(1500);
-    if (!shot) Problem("dropdown-menu", "was never shot");
+    for (int waited = 0; !shot && waited < 5000; waited += 50) Settle(50);
+    if (!shot) Problem(name, "was never shot");
+    Settle(200);
+  }
+
+  bool CapturePageArea(uidriver::Screenshot& shot) {
+    const RECT r = form_.PageArea();
+    return uidriver::CaptureScreenRect(r.left, r.top, r.right - r.left, r.bottom - r.top, shot);
   }
 
   void Problem(const std::string& name, const char* what) {
@@ -123,7 +152,7 @@ class Tour {
 
   gallery::GalleryForm& form_;
   std::string folder_;
-  uidriver::Screenshot previous_;
+  uidriver::Screenshot empty_, previous_;
   int problems_ = 0;
 };
 
