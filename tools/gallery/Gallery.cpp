@@ -237,6 +237,12 @@ void GalleryForm::BuildLabelsPage(TMlSkinPanel& page) {
   autoSized.SetColor(kBlue);
   autoSized.Light.SetActive(false);
   autoSized.SetCaption("AutoSize, Alpha 48 shows the box");
+  auto& opaque = Make<TMlSkinLabel>(&page);
+  opaque.SetBounds(590, 28, 10, 10);
+  opaque.SetTransparent(false);
+  opaque.SetColor(RGB(255, 244, 190));
+  opaque.Light.SetActive(false);
+  opaque.SetCaption("Transparent off");
 
   Heading(&page, 380, 52, "WordWap (145 x 40): top, vertically centred");
   int x = 380;
@@ -414,6 +420,7 @@ void GalleryForm::BuildButtonsPage(TMlSkinPanel& page) {
   repeater.SetBounds(170, 252, 150, 32);
   repeater.SetText("Hold: CycleDownClick");
   repeater.CycleDownClick = true;
+  repeatButton_ = &repeater;
   auto& count = Note(&page, 170, 290, "OnCycleDownClick: 0");
   repeater.OnCycleDownClick = [this, &count](TMlSkinCustomButton*) {
     count.SetCaption("OnCycleDownClick: " + std::to_string(++repeats_));
@@ -572,7 +579,8 @@ void GalleryForm::BuildFramePage(TMlSkinPanel& page) {
   const char* lines[] = {
       "RoundWindow: a region with 4 x 4 round corners.  ActiveGradient: the title colour runs into the body",
       "colour over GradientHeight 168, through the title band into the client area.  Frame lines: black at",
-      "alpha 128 outside, white at alpha 176 inside (DoubleFrame).  Sizeable: resize zones HitTestWidth 5 wide.",
+      "alpha 128 outside, white at alpha 176 inside (DoubleFrame).  Sizeable: the resize zones along the",
+      "edges are HitTestWidth 5 wide.",
       "",
       "Title bar: the icon (TMlSkinNCImage) and the caption (TMlSkinNCLabel, MaxWidth 300 with end ellipsis,",
       "glow on, its whole text as hint) move the window when dragged; a caption button (TMlSkinNCButton, \"?\",",
@@ -585,7 +593,7 @@ void GalleryForm::BuildFramePage(TMlSkinPanel& page) {
     y += 18;
   }
 
-  Heading(&page, 10, 186, "Options.DragFullWindows: what dragging the title band shows");
+  Heading(&page, 10, 204, "Options.DragFullWindows: what dragging the title band shows");
   const struct {
     TDragFullWindowsKind kind;
     const char* caption;
@@ -593,19 +601,19 @@ void GalleryForm::BuildFramePage(TMlSkinPanel& page) {
   int x = 10;
   for (const auto& k : kinds) {
     auto& button = Make<TMlSkinCornerButton>(&page);
-    button.SetBounds(x, 206, 100, 28);
+    button.SetBounds(x, 224, 100, 28);
     button.SetText(k.caption);
     button.SetGroupIndex(1);
     button.SetDown(k.kind == skin_.Options.DragFullWindows);
     button.OnClick = [this, kind = k.kind](ui::Control&) { skin_.Options.DragFullWindows = kind; };
     x += 108;
   }
-  Note(&page, 340, 212, "the system's setting / the whole window / an outline");
+  Note(&page, 340, 230, "the system's setting / the whole window / an outline");
 
-  Heading(&page, 10, 254, "Beside this window: three frames with other options");
-  Note(&page, 10, 274, "1. The installer's frame: FlatFrame, square, no gradient, one flat colour (KeepTitlerColor).");
-  Note(&page, 10, 292, "2. Frame lines and round corners, ActiveGradient, DoubleFrame; sizeable.");
-  Note(&page, 10, 310, "3. KeepFrameColor red, DoubleFrame off, FramWidth 1: square bottom corners; TitleHeight 22.");
+  Heading(&page, 10, 272, "Beside this window: three frames with other options");
+  Note(&page, 10, 292, "1. The installer's frame: FlatFrame, square, no gradient, one flat colour (KeepTitlerColor).");
+  Note(&page, 10, 310, "2. Frame lines and round corners, ActiveGradient, DoubleFrame; sizeable.");
+  Note(&page, 10, 328, "3. KeepFrameColor red, DoubleFrame off, FramWidth 1: square bottom corners; TitleHeight 22.");
 
   const FrameSample::Options options[] = {
       {"1. Installer's frame", true, false, false, true, false, true, 2, 27, 8571784, 8571784, 10212768,

@@ -69,10 +69,13 @@ class GalleryForm : public ui::Form {
   int CurrentPage() const { return current_; }
 
   // What the tour needs to show the states that take the mouse: the screen points to hover on
-  // a page, one screenshot each (none: the page is shot with the mouse away), and the button
-  // with the dropdown menu.
+  // a page, one screenshot each (none: the page is shot with the mouse away), and the buttons
+  // it presses.
   std::vector<POINT> HoverPoints(int page);
   TMlSkinCustomButton& DropdownButton() const { return *dropdownButton_; }
+  // The button that repeats while held, and how many repeats it has raised.
+  TMlSkinCustomButton& RepeatButton() const { return *repeatButton_; }
+  int Repeats() const { return repeats_; }
   // The frame samples' windows, shown with the frame page.
   std::vector<HWND> SampleWindows();
 
@@ -107,6 +110,7 @@ class GalleryForm : public ui::Form {
   std::vector<TMlSkinPanel*> pages_;
   std::vector<std::vector<ui::Control*>> hoverTargets_;
   TMlSkinCustomButton* dropdownButton_ = nullptr;
+  TMlSkinCustomButton* repeatButton_ = nullptr;
   UniqueHmenu dropdownMenu_;
   std::vector<std::unique_ptr<FrameSample>> samples_;
   int current_ = -1;

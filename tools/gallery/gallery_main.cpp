@@ -75,6 +75,7 @@ class Tour {
       // a window manager, where Wine waits for one to confirm each hide.
       if (i == gallery::GalleryForm::kButtonsPage) {
         ShootDropdownMenu(i + 1, std::string(pages[i].Name) + "-menu");
+        ShootHeldButton(i + 1, std::string(pages[i].Name) + "-held");
       }
     }
     return problems_;
@@ -138,6 +139,18 @@ class Tour {
     for (int waited = 0; !shot && waited < 5000; waited += 50) Settle(50);
     if (!shot) Problem(name, "was never shot");
     Settle(200);
+  }
+
+  // The repeat button held down for a while: its pressed colour, and the repeats it raised.
+  void ShootHeldButton(int number, const std::string& name) {
+    TMlSkinCustomButton& button = form_.RepeatButton();
+    const LPARAM middle = MAKELPARAM(button.Width() / 2, button.Height() / 2);
+    PostMessageA(button.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, middle);
+    Settle(600);
+    Shoot(number, name, false);
+    PostMessageA(button.Handle(), WM_LBUTTONUP, 0, middle);
+    Settle(100);
+    if (form_.Repeats() == 0) Problem(name, "raised no OnCycleDownClick while held");
   }
 
   bool CapturePageArea(uidriver::Screenshot& shot) {
