@@ -90,7 +90,6 @@ GalleryForm::GalleryForm()
 GalleryForm::~GalleryForm() = default;
 
 void GalleryForm::BuildTitleBar() {
-  // Created in painting order: the system buttons first, the caption button, then the caption.
   close_.SetKind(bkClose);
   maximize_.SetKind(bkMaximize);
   minimize_.SetKind(bkMinimize);

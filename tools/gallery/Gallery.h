@@ -100,6 +100,7 @@ class GalleryForm : public ui::Form {
 
   SkinResources skinResources_;
   TMlSkinForm skin_;
+  // The title-bar controls in their creation order, which is the order they are painted in.
   TMlSkinSystemButton close_, maximize_, minimize_;
   TMlSkinNCButton about_;
   TMlSkinNCLabel title_;

@@ -1,11 +1,13 @@
 // The gallery's entry. Without arguments the person clicks through it. With --shots [FOLDER] it
-// steps through its pages by itself, hovering the control of each page whose look needs the
-// mouse and opening the dropdown menu once, keeps a BMP of what the screen shows of each step
+// steps through its pages by itself, hovering the controls whose look needs the mouse, opening
+// the dropdown menu and holding the repeat button, keeps a BMP of what the screen shows of each step
 // (in FOLDER, by default the build tree's artifacts\gallery) and ends with the number of steps
 // that went wrong: a capture that failed, a window that looks blank, a page that shows nothing
-// of its own or the same as the page before.
+// of its own or the same as the page before, a menu that did not open, a held button that did
+// not repeat.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
@@ -27,7 +29,7 @@ void Settle(DWORD ms) {
   }
 }
 
-RECT Union(RECT a, HWND window) {
+RECT UnionWithWindow(RECT a, HWND window) {
   RECT r;
   if (window && IsWindowVisible(window) && GetWindowRect(window, &r)) UnionRect(&a, &a, &r);
   return a;
@@ -89,8 +91,8 @@ class Tour {
   void Shoot(int number, const std::string& name, bool new_page) {
     RECT area;
     GetWindowRect(form_.Handle(), &area);
-    for (HWND sample : form_.SampleWindows()) area = Union(area, sample);
-    area = Union(area, FindWindowA("#32768", nullptr));  // a popup menu
+    for (HWND sample : form_.SampleWindows()) area = UnionWithWindow(area, sample);
+    area = UnionWithWindow(area, FindWindowA("#32768", nullptr));  // a popup menu
     RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     IntersectRect(&area, &area, &screen);
     char file[64];
@@ -202,5 +204,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   form.Show();
   const int problems = Tour(form, folder).Run();
   std::fflush(stdout);
-  return problems;
+  std::fflush(stderr);
+  // The windows go with the process: on a display without a window manager, as the tour's is,
+  // Wine waits two seconds for one to confirm each window taken off the screen.
+  ExitProcess(UINT(problems));
 }
