@@ -492,7 +492,8 @@ void GalleryForm::BuildBarsPage(TMlSkinPanel& page) {
     const char* name;
   };
   const Slider sliders[] = {
-      {"MlSkinScrollbar_horzbar_normal", "MlSkinScrollbar_horzbar_highlight", true, 0, 40, "Normal and Hot thumb (hovered)"},
+      {"MlSkinScrollbar_horzbar_normal", "MlSkinScrollbar_horzbar_highlight", true, 0, 40,
+       "Normal and Hot thumb (hovered)"},
       {"MlSkinScrollbar_horzbar_normal", "", false, 0, 0, "AlwaysShow off: at 0 the thumb lies outside"},
       {"MlSkinScrollbar_horzbar_normal", "", true, 0, 0, "AlwaysShow on: kept inside the bar"},
       {"MlSkinSlider_dragBackground", "", true, 6, 100, "round thumb, Offset 6"},
@@ -541,7 +542,8 @@ void GalleryForm::BuildChecksPage(TMlSkinPanel& page) {
     box.Light.SetActive(b.light);
     if (b.rightToLeft) box.SetBiDiMode(ui::BiDiMode::RightToLeft);
     box.OnChanged = [&changes, &box](ui::Control&) {
-      changes.SetCaption(std::string("OnChanged: \"") + box.Text() + "\" is " + (box.Checked() ? "checked" : "unchecked"));
+      const char* state = box.Checked() ? "checked" : "unchecked";
+      changes.SetCaption(std::string("OnChanged: \"") + box.Text() + "\" is " + state);
     };
     if (hoverTargets_[kChecks].empty()) hoverTargets_[kChecks].push_back(&box);
     y += 24;
