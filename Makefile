@@ -43,6 +43,14 @@ demo: build-win32
 	cmake --build --preset host --target vlt_component_server
 	bash scripts/demo
 
+# Every control of the skin toolkit in its options and states (tools/gallery): clicked through on
+# the user's display, or toured on a private one with a screenshot of each page.
+.PHONY: gallery
+gallery: setup
+	cmake --preset win32
+	cmake --build --preset win32 --target gallery
+	bash scripts/gallery
+
 clean:
 	rm -rf build dist
 

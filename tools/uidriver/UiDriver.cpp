@@ -23,8 +23,6 @@ std::string TextOf(HWND window) {
   return text;
 }
 
-bool CaptureScreenRect(int left, int top, int w, int h, Screenshot& shot);
-
 struct FindTopContext {
   const char* class_name;
   DWORD process_id;
@@ -295,8 +293,6 @@ bool WaitForExit(HANDLE process, DWORD timeout_ms, DWORD& exit_code) {
   return GetExitCodeProcess(process, &exit_code) != FALSE;
 }
 
-namespace {
-// What the screen shows in a rectangle of screen coordinates.
 bool CaptureScreenRect(int left, int top, int w, int h, Screenshot& shot) {
   if (w <= 0 || h <= 0) return false;
   ScreenCanvas canvas(w, h);
@@ -306,7 +302,6 @@ bool CaptureScreenRect(int left, int top, int w, int h, Screenshot& shot) {
   shot.Pixels = OpaquePixels(canvas, w, h);
   return true;
 }
-}  // namespace
 
 bool CaptureClient(HWND top, Screenshot& shot) {
   RECT client;

@@ -85,6 +85,8 @@ struct Screenshot {
   std::vector<unsigned> Pixels;
   unsigned At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
 };
+// What the screen shows in a rectangle of screen coordinates.
+bool CaptureScreenRect(int left, int top, int w, int h, Screenshot& shot);
 bool CaptureClient(HWND top, Screenshot& shot);
 // The same for the whole window, frame included.
 bool CaptureWindow(HWND top, Screenshot& shot);
