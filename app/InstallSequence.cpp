@@ -152,7 +152,7 @@ void TFrm_InstMain::RunInstallation() {
   if (CloseRequested()) return;
   ui::SetScreenCursor(ui::ScreenCursor::HourGlass);
 
-  ClearPendingFileRenames();
+  ClearPendingFileRenames(dir);
 
   const PlatformComponents components = PlatformComponentsFor(platform);
   // Redirection is back on before anything else runs on this thread, the failure message
