@@ -3,6 +3,7 @@
 
 #include <aclapi.h>
 
+#include "system/DynamicFunctions.h"
 #include "system/NTSecurityU.h"
 #include "system/SysDir.h"
 
@@ -32,7 +33,8 @@ bool IsNotFound(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == 
 // The path Windows resolves for an open handle, in the "C:\..." form (UNC as "\\server\...").
 std::string FinalPathOf(HANDLE handle) {
   char buffer[MAX_PATH * 2] = {};
-  const DWORD length = GetFinalPathNameByHandleA(handle, buffer, sizeof buffer, FILE_NAME_NORMALIZED);
+  const auto finalPathOf = Dynamic().GetFinalPathNameByHandleA;
+  const DWORD length = finalPathOf ? finalPathOf(handle, buffer, sizeof buffer, FILE_NAME_NORMALIZED) : 0;
   if (length == 0 || length >= sizeof buffer) return {};
   std::string path(buffer, length);
   if (path.rfind("\\\\?\\UNC\\", 0) == 0) return "\\\\" + path.substr(8);
@@ -88,7 +90,8 @@ UniqueHandle OpenRegularFile(const std::string& path) {
 
 bool DeleteThroughHandle(HANDLE handle) {
   FILE_DISPOSITION_INFO disposition{TRUE};
-  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+  const auto setInformation = Dynamic().SetFileInformationByHandle;
+  return setInformation && setInformation(handle, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 // Renames what the handle stands on; never over an existing name. The new name goes to the
@@ -107,7 +110,8 @@ bool RenameThroughHandle(HANDLE handle, const std::string& newPath) {
   rename->RootDirectory = nullptr;
   rename->FileNameLength = static_cast<DWORD>(sizeof(WCHAR) * wideLength);
   MultiByteToWideChar(CP_ACP, 0, full.c_str(), static_cast<int>(full.size()), rename->FileName, wideLength);
-  return SetFileInformationByHandle(handle, FileRenameInfo, rename, static_cast<DWORD>(bytes));
+  const auto setInformation = Dynamic().SetFileInformationByHandle;
+  return setInformation && setInformation(handle, FileRenameInfo, rename, static_cast<DWORD>(bytes));
 }
 
 bool NameTaken(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
