@@ -110,8 +110,8 @@ bool DownloadFile(const std::string& localPath, const std::string& fileName, con
         break;
       } catch (const std::exception&) {
         // Any failure, running out of memory included, is one failed attempt. Bytes it left
-        // behind must never reach the stored file.
-        buffer.Clear();
+        // behind must never reach the stored file, nor its room hold the next attempt's back.
+        buffer.Release();
       }
     }
   }
