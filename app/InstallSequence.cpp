@@ -129,8 +129,19 @@ void TFrm_InstMain::RunInstallation() {
 
   BtInst.SetEnabled(false);
   const std::string& dir = install_directory_;
-  // Its result shows at the first download, which fails unless the folder is ours.
-  (void)MakeInstallFolder(dir);
+  // A folder someone else left at the name that could not be moved aside (a running program
+  // holds a file in it, or its access shuts us out) is named as such; other failures show at
+  // the first download, which fails unless the folder is ours.
+  if (!MakeInstallFolder(dir)) {
+    const InstallFolderState state = CheckInstallFolder(dir);
+    if (state == InstallFolderState::ForeignOwner || state == InstallFolderState::Inaccessible) {
+      std::string folder = dir;
+      if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+      BtInst.SetEnabled(true);
+      Warn(texts::kFolderBlockedBefore + folder + texts::kFolderBlockedAfter);
+      return;
+    }
+  }
 
   const std::string manifest = dir + texts::kManifestFile;
   if (!Fetch(texts::kManifestFile)) {

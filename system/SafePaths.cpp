@@ -5,6 +5,7 @@
 
 #include "system/DynamicFunctions.h"
 #include "system/NTSecurityU.h"
+#include "system/Privileges.h"
 #include "system/SysDir.h"
 
 namespace {
@@ -182,17 +183,6 @@ bool RemoveLink(const std::string& path) {
   return DeleteThroughHandle(link.get());
 }
 
-// Moves a real folder out of the way, under the first free name "path.N".
-bool MoveFolderAside(const std::string& path) {
-  UniqueHandle folder = OpenWithoutFollowing(path, DELETE | kInspectAccess, kShareAll);
-  if (!folder || KindOfOpened(folder.get(), path) != NameKind::Folder) return false;
-  for (int number = 1; number < kFreeNameAttempts; ++number) {
-    if (RenameThroughHandle(folder.get(), path + "." + std::to_string(number))) return true;
-    if (!NameTaken(GetLastError())) return false;
-  }
-  return false;
-}
-
 void CreateMissingParents(const std::string& path) {
   for (std::size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1)) {
     CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
@@ -306,8 +296,26 @@ bool IsTrustedOwner(PSID owner, PSID systemFolderOwner, PSID ownDefaultOwner) {
 
 InstallFolderState CheckInstallFolder(const std::string& dir) {
   const UniqueHandle folder = OpenWithoutFollowing(dir, kInspectAccess, kShareAll);
-  if (!folder) return IsNotFound(GetLastError()) ? InstallFolderState::Missing : InstallFolderState::Unusable;
+  if (!folder) {
+    const DWORD error = GetLastError();
+    if (IsNotFound(error)) return InstallFolderState::Missing;
+    if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) return InstallFolderState::Inaccessible;
+    return InstallFolderState::Unusable;
+  }
   return StateOfOpened(folder.get(), dir);
+}
+
+bool MoveFolderAside(const std::string& path) {
+  // A folder whose access list shuts Administrators out opens only through the backup and
+  // restore privileges, which the elevated token holds but keeps disabled: on for this alone.
+  const ScopedPrivileges privileges({SE_BACKUP_NAME, SE_RESTORE_NAME, SE_TAKE_OWNERSHIP_NAME});
+  UniqueHandle folder = OpenWithoutFollowing(path, DELETE | kInspectAccess, kShareAll);
+  if (!folder || KindOfOpened(folder.get(), path) != NameKind::Folder) return false;
+  for (int number = 1; number < kFreeNameAttempts; ++number) {
+    if (RenameThroughHandle(folder.get(), path + "." + std::to_string(number))) return true;
+    if (!NameTaken(GetLastError())) return false;
+  }
+  return false;
 }
 
 bool MakeInstallFolder(const std::string& dir) {
@@ -320,6 +328,7 @@ bool MakeInstallFolder(const std::string& dir) {
       if (!RemoveLink(path)) return false;
       break;
     case InstallFolderState::ForeignOwner:
+    case InstallFolderState::Inaccessible:
       if (!MoveFolderAside(path)) return false;
       break;
     case InstallFolderState::Missing:
