@@ -183,6 +183,23 @@ bool RemoveLink(const std::string& path) {
   return DeleteThroughHandle(link.get());
 }
 
+}  // namespace
+
+bool MoveFolderAside(const std::string& path) {
+  // A folder whose access list shuts Administrators out opens only through the backup and
+  // restore privileges, which the elevated token holds but keeps disabled: on for this alone.
+  const ScopedPrivileges privileges({SE_BACKUP_NAME, SE_RESTORE_NAME, SE_TAKE_OWNERSHIP_NAME});
+  UniqueHandle folder = OpenWithoutFollowing(path, DELETE | kInspectAccess, kShareAll);
+  if (!folder || KindOfOpened(folder.get(), path) != NameKind::Folder) return false;
+  for (int number = 1; number < kFreeNameAttempts; ++number) {
+    if (RenameThroughHandle(folder.get(), path + "." + std::to_string(number))) return true;
+    if (!NameTaken(GetLastError())) return false;
+  }
+  return false;
+}
+
+namespace {
+
 void CreateMissingParents(const std::string& path) {
   for (std::size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1)) {
     CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
@@ -303,19 +320,6 @@ InstallFolderState CheckInstallFolder(const std::string& dir) {
     return InstallFolderState::Unusable;
   }
   return StateOfOpened(folder.get(), dir);
-}
-
-bool MoveFolderAside(const std::string& path) {
-  // A folder whose access list shuts Administrators out opens only through the backup and
-  // restore privileges, which the elevated token holds but keeps disabled: on for this alone.
-  const ScopedPrivileges privileges({SE_BACKUP_NAME, SE_RESTORE_NAME, SE_TAKE_OWNERSHIP_NAME});
-  UniqueHandle folder = OpenWithoutFollowing(path, DELETE | kInspectAccess, kShareAll);
-  if (!folder || KindOfOpened(folder.get(), path) != NameKind::Folder) return false;
-  for (int number = 1; number < kFreeNameAttempts; ++number) {
-    if (RenameThroughHandle(folder.get(), path + "." + std::to_string(number))) return true;
-    if (!NameTaken(GetLastError())) return false;
-  }
-  return false;
 }
 
 bool MakeInstallFolder(const std::string& dir) {
