@@ -127,8 +127,19 @@ void TFrm_InstMain::RunInstallation() {
 
   BtInst.SetEnabled(false);
   const std::string& dir = install_directory_;
-  // Its result shows at the first download, which fails unless the folder is ours.
-  (void)MakeInstallFolder(dir);
+  // A folder someone else left at the name that could not be moved aside (a running program
+  // holds a file in it, or its access shuts us out) is named as such; other failures show at
+  // the first download, which fails unless the folder is ours.
+  if (!MakeInstallFolder(dir)) {
+    const InstallFolderState state = CheckInstallFolder(dir);
+    if (state == InstallFolderState::ForeignOwner || state == InstallFolderState::Inaccessible) {
+      std::string folder = dir;
+      if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+      BtInst.SetEnabled(true);
+      Warn(texts::kFolderBlockedBefore + folder + texts::kFolderBlockedAfter);
+      return;
+    }
+  }
   // Holds the Install directory and every file stored in it until the run returns, so that
   // what RUNDLL32, the service control manager, Regsvr32, cmd and the client are given is what
   // was downloaded.
@@ -155,7 +166,7 @@ void TFrm_InstMain::RunInstallation() {
   if (CloseRequested()) return;
   ui::SetScreenCursor(ui::ScreenCursor::HourGlass);
 
-  ClearPendingFileRenames();
+  ClearPendingFileRenames(dir);
 
   const PlatformComponents components = PlatformComponentsFor(platform);
   // Redirection is back on before anything else runs on this thread, the failure message

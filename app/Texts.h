@@ -41,6 +41,10 @@ inline constexpr char kAskKingsoft[] =
 // "下载文件[" + file name + "]失败。请检查网络或稍后再试。"
 inline constexpr char kDownloadFailedBefore[] = "下载文件[";
 inline constexpr char kDownloadFailedAfter[] = "]失败。请检查网络或稍后再试。";
+// "安装文件夹[" + folder + "]正在被其他程序使用或无法访问，无法将其移开。..."
+inline constexpr char kFolderBlockedBefore[] = "安装文件夹[";
+inline constexpr char kFolderBlockedAfter[] =
+    "]正在被其他程序使用或无法访问，无法将其移开。请关闭使用该文件夹的程序或检查其访问权限后再试。";
 inline constexpr char kDriverFailed[] = "安装驱动失败，请与厂商联系。";
 inline constexpr char kLocSvcInstallFailed[] = "VltLocSvc服务安装失败，请与厂商联系。";
 inline constexpr char kSyncSvcInstallFailed[] = "VltSyncSvc服务安装失败，请与厂商联系。";

@@ -9,6 +9,13 @@
 
 ByteBuffer::~ByteBuffer() { std::free(data_); }
 
+void ByteBuffer::Release() {
+  std::free(data_);
+  data_ = nullptr;
+  size_ = 0;
+  capacity_ = 0;
+}
+
 void ByteBuffer::Reserve(std::size_t total) {
   if (total <= capacity_) return;
   void* grown = std::realloc(data_, total);

@@ -15,7 +15,12 @@ class ByteBuffer {
   const char* Data() const { return data_; }
   std::size_t Size() const { return size_; }
   std::string_view View() const { return {data_, size_}; }
+  std::size_t Capacity() const { return capacity_; }
+  // Empties the buffer and keeps its room for the next use.
   void Clear() { size_ = 0; }
+  // Empties the buffer and gives its room back: in a 32-bit process, a failed attempt's room
+  // (up to the largest body) must not stand in the way of the next attempt's.
+  void Release();
 
   // Makes room for at least total bytes in all. Throws HttpError when memory runs out.
   void Reserve(std::size_t total);

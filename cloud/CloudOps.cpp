@@ -59,8 +59,8 @@ bool DownloadFile(InstallStore& store, const std::string& localName, const std::
         break;
       } catch (const std::exception&) {
         // Any failure, running out of memory included, is one failed attempt. Bytes it left
-        // behind must never reach the stored file.
-        buffer.Clear();
+        // behind must never reach the stored file, nor its room hold the next attempt's back.
+        buffer.Release();
       }
     }
     return {buffer.Data(), buffer.Size()};

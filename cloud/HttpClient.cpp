@@ -10,8 +10,7 @@ namespace {
 // Receives that come within this time of each other share one low-speed sample.
 constexpr std::uint64_t kLowSpeedSampleMs = 250;
 
-// The socket under the reader, with the client's limits: each wait ends at the read limit,
-// at the exchange's end or when the low-speed rule would fail the transfer, whichever is first.
+// The socket under the reader, with the client's limits on every wait, sending included.
 class SocketSource : public ByteSource {
  public:
   SocketSource(SocketHandle socket, int readTimeoutMs, std::uint64_t deadlineMs)
@@ -20,12 +19,55 @@ class SocketSource : public ByteSource {
         deadlineMs_(deadlineMs),
         lowSpeed_(kLowSpeedBytesPerSecond, kLowSpeedTimeMs, MonotonicMs()) {}
 
+  // The request goes out under the same limits as every wait for the answer: a server that
+  // takes no bytes holds the client no longer than one that sends none.
+  void Send(const std::string& bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+      const Wait wait = NextWait(Direction::Sending);
+      try {
+        done += SendSome(socket_, bytes.data() + done, bytes.size() - done, wait.ms);
+      } catch (const SendTimeoutError&) {
+        if (wait.limit == Limit::LowSpeed) throw TransferTooSlowError();
+        throw;
+      }
+    }
+  }
+
   std::size_t Receive(char* data, std::size_t size) override {
-    enum class Limit { Read, Deadline, LowSpeed } limit = Limit::Read;
+    const Wait wait = NextWait(Direction::Receiving);
+    std::size_t received = 0;
+    try {
+      received = ReceiveSome(socket_, data, size, wait.ms);
+    } catch (const ReadTimeoutError&) {
+      if (wait.limit == Limit::LowSpeed) throw TransferTooSlowError();
+      throw;
+    }
+    lowSpeed_.Received(MonotonicMs(), received);
+    receivedAny_ = receivedAny_ || received > 0;
+    return received;
+  }
+
+  bool ReceivedAny() const { return receivedAny_; }
+
+ private:
+  enum class Direction { Sending, Receiving };
+  enum class Limit { Read, Deadline, LowSpeed };
+  struct Wait {
+    int ms;  // 0: no limit
+    Limit limit;
+  };
+
+  // The next wait ends at the read limit, at the exchange's end or when the low-speed rule would
+  // fail the transfer, whichever is first; throws when one of them has already passed.
+  Wait NextWait(Direction direction) const {
+    Limit limit = Limit::Read;
     const std::uint64_t now = MonotonicMs();
     std::uint64_t wait = readTimeoutMs_ > 0 ? std::uint64_t(readTimeoutMs_) : UINT64_MAX;
     if (deadlineMs_ != 0) {
-      if (now >= deadlineMs_) throw ReadTimeoutError();
+      if (now >= deadlineMs_) {
+        if (direction == Direction::Sending) throw SendTimeoutError();
+        throw ReadTimeoutError();
+      }
       if (deadlineMs_ - now < wait) {
         wait = deadlineMs_ - now;
         limit = Limit::Deadline;
@@ -37,21 +79,9 @@ class SocketSource : public ByteSource {
       wait = untilTooSlow;
       limit = Limit::LowSpeed;
     }
-    std::size_t received = 0;
-    try {
-      received = ReceiveSome(socket_, data, size, wait == UINT64_MAX ? 0 : static_cast<int>(wait));
-    } catch (const ReadTimeoutError&) {
-      if (limit == Limit::LowSpeed) throw TransferTooSlowError();
-      throw;
-    }
-    lowSpeed_.Received(MonotonicMs(), received);
-    receivedAny_ = receivedAny_ || received > 0;
-    return received;
+    return {wait == UINT64_MAX ? 0 : static_cast<int>(wait), limit};
   }
 
-  bool ReceivedAny() const { return receivedAny_; }
-
- private:
   SocketHandle socket_;
   int readTimeoutMs_;
   std::uint64_t deadlineMs_;
@@ -130,6 +160,11 @@ void HttpClient::StoreCookies(const HttpHeaders& headers) {
     std::string cookieName = pair.substr(0, equals);
     std::string cookieValue = pair.substr(equals + 1);
     if (!IsSendableCookieText(cookieName) || !IsSendableCookieText(cookieValue)) continue;
+    if (pair.size() > kLargestCookieLine) {
+      // One that could never be sent takes nobody's place, and its old value is no longer the server's.
+      std::erase_if(cookies_, [&cookieName](const auto& cookie) { return cookie.first == cookieName; });
+      continue;
+    }
     bool replaced = false;
     for (auto& cookie : cookies_) {
       if (cookie.first == cookieName) {
@@ -139,6 +174,19 @@ void HttpClient::StoreCookies(const HttpHeaders& headers) {
     }
     if (!replaced) cookies_.emplace_back(std::move(cookieName), std::move(cookieValue));
   }
+  // Every failed answer may set more; what the Cookie line would carry beyond the bound goes,
+  // the cookies stored first going first.
+  const auto pairLength = [](const std::pair<std::string, std::string>& cookie) {
+    return cookie.first.size() + 1 + cookie.second.size();
+  };
+  std::size_t lineLength = 0;
+  for (const auto& cookie : cookies_) lineLength += (lineLength > 0 ? 2 : 0) + pairLength(cookie);
+  std::size_t dropped = 0;
+  for (; dropped < cookies_.size() && lineLength > kLargestCookieLine; ++dropped) {
+    const bool last = dropped + 1 == cookies_.size();
+    lineLength -= pairLength(cookies_[dropped]) + (last ? 0 : 2);
+  }
+  cookies_.erase(cookies_.begin(), cookies_.begin() + static_cast<std::ptrdiff_t>(dropped));
 }
 
 void HttpClient::Get(const std::string& url, ByteBuffer& buffer) {
@@ -160,20 +208,20 @@ void HttpClient::Get(const std::string& url, ByteBuffer& buffer) {
     }
     // A connection that fails half-way holds unknown bytes: it is never used again.
     UniqueSocket connection = std::move(connection_);
-    // Sending needs no limit of its own: a fresh client's request (the local-service probe's)
-    // is a few hundred bytes on an empty connection, which the system's send buffer takes whole.
     const std::string request = BuildGetRequest(parts, cookies_);
     SocketSource source(connection.get(), ReadTimeout, deadline);
     ResponseReader reader(source);
     ResponseHead head;
     bool keepAlive = false;
     try {
-      SendAll(connection.get(), request.data(), request.size());
+      source.Send(request);
       keepAlive = ReadResponse(reader, buffer, head, MaxBody);
     } catch (const HttpProtocolError&) {
       StoreCookies(head.headers);
       throw;
     } catch (const ReadTimeoutError&) {
+      throw;
+    } catch (const SendTimeoutError&) {
       throw;
     } catch (const TransferTooSlowError&) {
       throw;

@@ -21,6 +21,11 @@ inline constexpr int kDefaultReadTimeoutMs = 30000;
 inline constexpr std::uint64_t kLowSpeedBytesPerSecond = 1024;
 inline constexpr std::uint64_t kLowSpeedTimeMs = 30000;
 
+// The most a client keeps of the cookies servers set, as the text of its Cookie line
+// ("a=1; b=2"): a server answering failure after failure with new cookies cannot grow every
+// later request without bound.
+inline constexpr std::size_t kLargestCookieLine = 4096;
+
 // Judges a transfer by the bytes of its last window. Times are milliseconds of one clock.
 class LowSpeedRule {
  public:

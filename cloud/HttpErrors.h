@@ -19,6 +19,11 @@ struct ReadTimeoutError : HttpError {
   ReadTimeoutError() : HttpError("Read timed out.") {}
 };
 
+// The request could not be handed to the connection within the client's time limit.
+struct SendTimeoutError : HttpError {
+  SendTimeoutError() : HttpError("Send timed out.") {}
+};
+
 // The connection was not made within the client's time limit.
 struct ConnectTimeoutError : HttpError {
   ConnectTimeoutError() : HttpError("Connect timed out.") {}

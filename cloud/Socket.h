@@ -24,6 +24,11 @@ UniqueSocket ConnectTcp(const std::string& host, std::uint16_t port, int timeout
 
 void SendAll(SocketHandle socket, const char* data, std::size_t size);
 
+// Waits at most timeoutMs for room to send (0: no limit) and sends what the connection takes
+// then, up to size bytes, without blocking further; returns how many (0 when the room went
+// meanwhile). Throws SendTimeoutError after the wait.
+std::size_t SendSome(SocketHandle socket, const char* data, std::size_t size, int timeoutMs);
+
 // Waits at most timeoutMs for data (0: no limit) and receives up to size bytes. Returns 0 when
 // the peer closed the connection in an orderly way; throws ReadTimeoutError after the wait.
 std::size_t ReceiveSome(SocketHandle socket, char* data, std::size_t size, int timeoutMs);

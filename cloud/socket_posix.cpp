@@ -97,6 +97,29 @@ void SendAll(SocketHandle socket, const char* data, std::size_t size) {
   }
 }
 
+std::size_t SendSome(SocketHandle socket, const char* data, std::size_t size, int timeoutMs) {
+  for (;;) {
+    if (timeoutMs > 0) {
+      pollfd waiting{Fd(socket), POLLOUT, 0};
+      const int ready = ::poll(&waiting, 1, timeoutMs);
+      if (ready < 0) {
+        const int error = errno;
+        if (error == EINTR) continue;
+        ThrowSocketError("poll", error);
+      }
+      if (ready == 0) throw SendTimeoutError();
+    }
+    const ssize_t sent = ::send(Fd(socket), data, size, MSG_NOSIGNAL | (timeoutMs > 0 ? MSG_DONTWAIT : 0));
+    if (sent < 0) {
+      const int error = errno;
+      if (error == EINTR) continue;
+      if (error == EAGAIN || error == EWOULDBLOCK) return 0;
+      ThrowSocketError("send", error);
+    }
+    return static_cast<std::size_t>(sent);
+  }
+}
+
 std::size_t ReceiveSome(SocketHandle socket, char* data, std::size_t size, int timeoutMs) {
   for (;;) {
     if (timeoutMs > 0) {

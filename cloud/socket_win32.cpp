@@ -145,7 +145,7 @@ UniqueSocket ConnectTcp(const std::string& host, std::uint16_t port, int timeout
   return socket;
 }
 
-std::uint64_t MonotonicMs() { return ::GetTickCount64(); }
+std::uint64_t MonotonicMs() { return TickCount64(); }
 
 void SendAll(SocketHandle socket, const char* data, std::size_t size) {
   const Winsock& ws = Ws();
@@ -156,6 +156,33 @@ void SendAll(SocketHandle socket, const char* data, std::size_t size) {
     data += sent;
     size -= static_cast<std::size_t>(sent);
   }
+}
+
+std::size_t SendSome(SocketHandle socket, const char* data, std::size_t size, int timeoutMs) {
+  const Winsock& ws = Ws();
+  const int chunk = size > 0x40000000 ? 0x40000000 : static_cast<int>(size);
+  if (timeoutMs <= 0) {
+    const int sent = ws.send(Raw(socket), data, chunk, 0);
+    if (sent == SOCKET_ERROR) ThrowSocketError("send", ws.WSAGetLastError());
+    return static_cast<std::size_t>(sent);
+  }
+  fd_set writable;
+  FD_ZERO(&writable);
+  FD_SET(Raw(socket), &writable);
+  timeval wait{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+  const int ready = ws.select(0, nullptr, &writable, nullptr, &wait);
+  if (ready == SOCKET_ERROR) ThrowSocketError("select", ws.WSAGetLastError());
+  if (ready == 0) throw SendTimeoutError();
+  // Room for some bytes is not room for all: a blocking send would wait for the rest.
+  u_long nonBlocking = 1;
+  ws.ioctlsocket(Raw(socket), FIONBIO, &nonBlocking);
+  const int sent = ws.send(Raw(socket), data, chunk, 0);
+  const int error = sent == SOCKET_ERROR ? ws.WSAGetLastError() : 0;
+  nonBlocking = 0;
+  ws.ioctlsocket(Raw(socket), FIONBIO, &nonBlocking);
+  if (error == WSAEWOULDBLOCK) return 0;
+  if (sent == SOCKET_ERROR) ThrowSocketError("send", error);
+  return static_cast<std::size_t>(sent);
 }
 
 std::size_t ReceiveSome(SocketHandle socket, char* data, std::size_t size, int timeoutMs) {

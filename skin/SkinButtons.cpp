@@ -3,6 +3,7 @@
 
 #include "gfx/BitmapGdi_win32.h"
 #include "gfx/Polygon.h"
+#include "system/DynamicFunctions.h"
 #include "ui/Form.h"
 #include "ui/Gdi.h"
 
@@ -84,7 +85,7 @@ void TMlSkinCustomButton::SetDropdownMenu(HMENU menu) {
 }
 
 void TMlSkinCustomButton::Click() {
-  lastClick_ = GetTickCount64();
+  lastClick_ = TickCount64();
   if (CanFocused) {
     if (ui::Form* form = ui::ParentForm(*this)) form->SetModalResult(ModalResult);
   }
@@ -116,7 +117,7 @@ bool TMlSkinCustomButton::DialogKey(WPARAM key) {
 bool TMlSkinCustomButton::DialogChar(char ch) {
   if (!ui::IsAccelerator(ch, Text()) || !CanTakeFocus()) return false;
   // A held key repeats its character: one click per press, unless the button repeats anyway.
-  if (CycleDownClick || GetTickCount64() - lastClick_ > kAcceleratorRepeatMs) Click();
+  if (CycleDownClick || TickCount64() - lastClick_ > kAcceleratorRepeatMs) Click();
   return true;
 }
 

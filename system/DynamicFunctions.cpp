@@ -13,6 +13,9 @@ DynamicFunctions LookUpAll() {
   LookUpFunction(kernel, "CreateToolhelp32Snapshot", table.CreateToolhelp32Snapshot);
   LookUpFunction(kernel, "Process32First", table.Process32First);
   LookUpFunction(kernel, "Process32Next", table.Process32Next);
+  LookUpFunction(kernel, "GetTickCount64", table.GetTickCount64);
+  LookUpFunction(kernel, "GetFinalPathNameByHandleA", table.GetFinalPathNameByHandleA);
+  LookUpFunction(kernel, "SetFileInformationByHandle", table.SetFileInformationByHandle);
   const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
   LookUpFunction(ntdll, "RtlGetVersion", table.RtlGetVersion);
   LookUpFunction(ntdll, "NtCreateFile", table.NtCreateFile);
@@ -26,3 +29,17 @@ const DynamicFunctions& Dynamic() {
   static const DynamicFunctions table = LookUpAll();
   return table;
 }
+
+ULONGLONG TickCount64() {
+  const auto tickCount64 = Dynamic().GetTickCount64;
+  return tickCount64 ? tickCount64() : GetTickCount();
+}
+
+// The thread library under the C++ runtime (its timed waits) calls GetTickCount64 through the
+// import slot of that name. Defined here, the slot is never taken from kernel32's import
+// library, so the program does not import the function; it leads to the looked-up one.
+namespace {
+ULONGLONG WINAPI LookedUpTickCount64() { return TickCount64(); }
+}  // namespace
+extern "C" ULONGLONG(WINAPI* const vlt_GetTickCount64_slot)() __asm__("__imp__GetTickCount64@0");
+extern "C" ULONGLONG(WINAPI* const vlt_GetTickCount64_slot)() = LookedUpTickCount64;

@@ -4,7 +4,9 @@
 // SetDefaultDllDirectories on Windows 7 only with its security update, the file-system
 // redirection switches only where there is a 64-bit Windows under a 32-bit program), or the
 // import would tie the program to a DLL it must not load from its start folder. RtlGetVersion
-// tells the true version where GetVersionEx is told otherwise. kernel32 and ntdll are in every
+// tells the true version where GetVersionEx is told otherwise. GetTickCount64, GetFinalPathNameByHandleA
+// and SetFileInformationByHandle come with Vista: imported, they would keep Windows XP from
+// starting the program at all, and the version check could never tell the user why. kernel32 and ntdll are in every
 // process from its start, so the table is filled on first use, once; a missing function is null.
 // (Winsock, which only the installation needs, has a table of its own: cloud/socket_win32.cpp.)
 #include <windows.h>
@@ -21,6 +23,11 @@ struct DynamicFunctions {
   decltype(&::CreateToolhelp32Snapshot) CreateToolhelp32Snapshot = nullptr;
   decltype(&::Process32First) Process32First = nullptr;
   decltype(&::Process32Next) Process32Next = nullptr;
+  // kernel32, from Vista on
+  ULONGLONG(WINAPI* GetTickCount64)() = nullptr;
+  DWORD(WINAPI* GetFinalPathNameByHandleA)(HANDLE file, LPSTR path, DWORD size, DWORD flags) = nullptr;
+  BOOL(WINAPI* SetFileInformationByHandle)(HANDLE file, FILE_INFO_BY_HANDLE_CLASS infoClass, LPVOID info,
+                                           DWORD size) = nullptr;
   // ntdll
   LONG(WINAPI* RtlGetVersion)(RTL_OSVERSIONINFOW* info) = nullptr;
   // ntdll: names opened and renamed relative to a folder handle (the Install directory's
@@ -31,6 +38,10 @@ struct DynamicFunctions {
 };
 
 const DynamicFunctions& Dynamic();
+
+// Milliseconds since the system started: GetTickCount64 where the system has it; before Vista
+// (where the program goes no further than the version warning) the 32-bit count, widened.
+ULONGLONG TickCount64();
 
 // Fills slot with the module's function of that name; false (and null) when it has none.
 template <typename Function>

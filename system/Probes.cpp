@@ -7,12 +7,15 @@
 
 #include <cwchar>
 #include <optional>
+#include <vector>
 
 #include "system/DynamicFunctions.h"
 #include "system/ExeName.h"
 #include "system/Handles.h"
 #include "system/NativeMachine.h"
+#include "system/PendingRenames.h"
 #include "system/Registry.h"
+#include "system/SafePaths.h"
 
 // The structure sizes Windows expects in their size fields.
 static_assert(sizeof(OSVERSIONINFOA) == 148);
@@ -42,7 +45,7 @@ void* g_savedRedirection = nullptr;
 
 constexpr char kCurrentVersionKey[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 constexpr char kSessionManagerKey[] = "System\\CurrentControlSet\\Control\\Session Manager";
-constexpr char kPendingRenamesValue[] = "PendingFileRenameOperations";
+constexpr wchar_t kPendingRenamesValueW[] = L"PendingFileRenameOperations";
 constexpr std::size_t kComputerNameBufferSize = 256;
 
 }  // namespace
@@ -146,15 +149,44 @@ bool RevertFsRedirection() {
   }
 }
 
-void ClearPendingFileRenames() {
+void ClearPendingFileRenames(const std::string& installDir) {
   UniqueHkey key;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_ALL_ACCESS, key.put()) !=
       ERROR_SUCCESS) {
     return;
   }
-  if (RegQueryValueExA(key.get(), kPendingRenamesValue, nullptr, nullptr, nullptr, nullptr) ==
-      ERROR_SUCCESS) {
-    RegDeleteValueA(key.get(), kPendingRenamesValue);
+  // The value is read and written as the system keeps it, in UTF-16: through the code page,
+  // another program's paths would not come back byte for byte.
+  const std::string folder = FullPathOf(installDir);
+  const int wideLength = MultiByteToWideChar(CP_ACP, 0, folder.data(), static_cast<int>(folder.size()), nullptr, 0);
+  if (folder.empty() || wideLength <= 0) return;
+  std::u16string wideFolder(static_cast<std::size_t>(wideLength), u'\0');
+  MultiByteToWideChar(CP_ACP, 0, folder.data(), static_cast<int>(folder.size()),
+                      reinterpret_cast<wchar_t*>(wideFolder.data()), wideLength);
+
+  DWORD type = 0;
+  DWORD size = 0;
+  if (RegQueryValueExW(key.get(), kPendingRenamesValueW, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+      type != REG_MULTI_SZ) {
+    return;
+  }
+  std::vector<std::uint8_t> value(size);
+  if (size > 0 &&
+      RegQueryValueExW(key.get(), kPendingRenamesValueW, nullptr, &type, value.data(), &size) != ERROR_SUCCESS) {
+    return;
+  }
+  value.resize(size);
+  const PendingRenamesEdit edit = WithoutEntriesInside(value, wideFolder);
+  switch (edit.action) {
+    case PendingRenamesEdit::Action::Keep:
+      break;
+    case PendingRenamesEdit::Action::Rewrite:
+      RegSetValueExW(key.get(), kPendingRenamesValueW, 0, REG_MULTI_SZ, edit.data.data(),
+                     static_cast<DWORD>(edit.data.size()));
+      break;
+    case PendingRenamesEdit::Action::Delete:
+      RegDeleteValueW(key.get(), kPendingRenamesValueW);
+      break;
   }
 }
 

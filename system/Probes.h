@@ -49,8 +49,10 @@ std::string NewGuidText();
 bool DisableFsRedirection();
 bool RevertFsRedirection();
 
-// Discards every file rename and deletion queued for the next restart.
-void ClearPendingFileRenames();
+// Takes out of the file operations queued for the next restart those whose source lies inside
+// installDir (the deletions the downloads queued); every other program's entries stay as they
+// are, and a value that is no well-formed list is left alone.
+void ClearPendingFileRenames(const std::string& installDir);
 
 // Asks Windows to restart the machine and returns at once.
 void RestartWindows();

@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "system/DynamicFunctions.h"
 #include "system/NTSecurityU.h"
+#include "system/Privileges.h"
 #include "system/SysDir.h"
 
 namespace {
@@ -27,7 +29,8 @@ bool IsNotFound(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == 
 // The path Windows resolves for an open handle, in the "C:\..." form (UNC as "\\server\...").
 std::string FinalPathOf(HANDLE handle) {
   char buffer[MAX_PATH * 2] = {};
-  const DWORD length = GetFinalPathNameByHandleA(handle, buffer, sizeof buffer, FILE_NAME_NORMALIZED);
+  const auto finalPathOf = Dynamic().GetFinalPathNameByHandleA;
+  const DWORD length = finalPathOf ? finalPathOf(handle, buffer, sizeof buffer, FILE_NAME_NORMALIZED) : 0;
   if (length == 0 || length >= sizeof buffer) return {};
   std::string path(buffer, length);
   if (path.rfind("\\\\?\\UNC\\", 0) == 0) return "\\\\" + path.substr(8);
@@ -76,7 +79,8 @@ NameKind KindOfOpened(HANDLE handle, const std::string& path) {
 
 bool DeleteThroughHandle(HANDLE handle) {
   FILE_DISPOSITION_INFO disposition{TRUE};
-  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+  const auto setInformation = Dynamic().SetFileInformationByHandle;
+  return setInformation && setInformation(handle, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 // Renames what the handle stands on; never over an existing name. The new name goes to the
@@ -95,7 +99,8 @@ bool RenameThroughHandle(HANDLE handle, const std::string& newPath) {
   rename->RootDirectory = nullptr;
   rename->FileNameLength = static_cast<DWORD>(sizeof(WCHAR) * wideLength);
   MultiByteToWideChar(CP_ACP, 0, full.c_str(), static_cast<int>(full.size()), rename->FileName, wideLength);
-  return SetFileInformationByHandle(handle, FileRenameInfo, rename, static_cast<DWORD>(bytes));
+  const auto setInformation = Dynamic().SetFileInformationByHandle;
+  return setInformation && setInformation(handle, FileRenameInfo, rename, static_cast<DWORD>(bytes));
 }
 
 bool NameTaken(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
@@ -166,8 +171,12 @@ bool RemoveLink(const std::string& path) {
   return DeleteThroughHandle(link.get());
 }
 
-// Moves a real folder out of the way, under the first free name "path.N".
+}  // namespace
+
 bool MoveFolderAside(const std::string& path) {
+  // A folder whose access list shuts Administrators out opens only through the backup and
+  // restore privileges, which the elevated token holds but keeps disabled: on for this alone.
+  const ScopedPrivileges privileges({SE_BACKUP_NAME, SE_RESTORE_NAME, SE_TAKE_OWNERSHIP_NAME});
   UniqueHandle folder = OpenWithoutFollowing(path, DELETE | kInspectAccess, kShareAll);
   if (!folder || KindOfOpened(folder.get(), path) != NameKind::Folder) return false;
   for (int number = 1; number < kFreeNameAttempts; ++number) {
@@ -176,6 +185,8 @@ bool MoveFolderAside(const std::string& path) {
   }
   return false;
 }
+
+namespace {
 
 void CreateMissingParents(const std::string& path) {
   for (std::size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1)) {
@@ -237,7 +248,12 @@ InstallFolderState CheckOpenedInstallFolder(HANDLE folder, const std::string& di
 
 InstallFolderState CheckInstallFolder(const std::string& dir) {
   const UniqueHandle folder = OpenWithoutFollowing(dir, kInspectAccess, kShareAll);
-  if (!folder) return IsNotFound(GetLastError()) ? InstallFolderState::Missing : InstallFolderState::Unusable;
+  if (!folder) {
+    const DWORD error = GetLastError();
+    if (IsNotFound(error)) return InstallFolderState::Missing;
+    if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) return InstallFolderState::Inaccessible;
+    return InstallFolderState::Unusable;
+  }
   return StateOfOpened(folder.get(), dir);
 }
 
@@ -251,6 +267,7 @@ bool MakeInstallFolder(const std::string& dir) {
       if (!RemoveLink(path)) return false;
       break;
     case InstallFolderState::ForeignOwner:
+    case InstallFolderState::Inaccessible:
       if (!MoveFolderAside(path)) return false;
       break;
     case InstallFolderState::Missing:

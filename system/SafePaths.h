@@ -46,15 +46,23 @@ enum class InstallFolderState {
   Missing,
   Link,          // a link or junction stands at its name
   ForeignOwner,  // a real folder someone else made
-  Unusable       // a file, a path that leads elsewhere, or unreadable
+  Inaccessible,  // something this process may not open (its access list shuts us out) or that
+                 // someone holds without sharing it
+  Unusable       // a file, a path that leads elsewhere, or unreadable for another reason
 };
 InstallFolderState CheckInstallFolder(const std::string& dir);
 // The same judgement on a handle that OpenWithoutFollowing gave for dir.
 InstallFolderState CheckOpenedInstallFolder(HANDLE folder, const std::string& dir);
 
+// Moves the real folder at path (no trailing backslash) out of the way, through the handle that
+// checked it, under the first free name "path.N"; the backup, restore and take-ownership
+// privileges are on for this alone. False when it is no real folder or cannot be moved (a file
+// below it is open, its access list shuts us out even so).
+[[nodiscard]] bool MoveFolderAside(const std::string& path);
+
 // The creation step: missing parents are made; a link at dir is removed as a link (its target
-// is never touched); a folder of another owner is moved aside under a free name; then dir is
-// created already holding the Everyone entry of GrantEveryoneAccess, so no moment exists in
-// which it is ours but not yet granted. A folder that is ours is left as it is. True when dir
-// is then ours.
+// is never touched); a folder of another owner, or one we may not open, is moved aside under a
+// free name; then dir is created already holding the Everyone entry of GrantEveryoneAccess, so
+// no moment exists in which it is ours but not yet granted. A folder that is ours is left as it
+// is. True when dir is then ours.
 [[nodiscard]] bool MakeInstallFolder(const std::string& dir);

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The installer must be a statically linked PE32 GUI program for i386 that imports at load time
-# only DLLs Windows always takes from the system folder, and only functions Windows 7 has. What
-# newer systems or optional components provide is looked up at run time and must not appear. It
-# must also stay under 1 MiB.
+# only DLLs Windows always takes from the system folder, and only functions Windows XP SP3 has
+# (the committed list, the second argument): on XP the loader would refuse the program before
+# its version warning could say why. What newer systems or optional components provide is looked
+# up at run time and must not appear. It must also stay under 1 MiB.
 set -euo pipefail
 exe=$1
+available=$2
 objdump=i686-w64-mingw32-objdump
 headers=$($objdump -f -p "$exe")
 grep -q 'file format pei-i386' <<<"$headers" || { echo "not PE32 i386"; exit 1; }
@@ -20,12 +22,20 @@ for dll in $dlls; do
 done
 looked_up=(SetDefaultDllDirectories AddDllDirectory RtlGetVersion GetNativeSystemInfo
   CreateToolhelp32Snapshot Process32First Process32Next Wow64DisableWow64FsRedirection
-  Wow64RevertWow64FsRedirection GetTickCount64Ex IsWow64Process2)
+  Wow64RevertWow64FsRedirection GetTickCount64 IsWow64Process2 GetFinalPathNameByHandleA
+  SetFileInformationByHandle)
 for fn in "${looked_up[@]}"; do
   if grep -Eq "^[[:space:]]+[0-9a-f]+[[:space:]]+[0-9]+[[:space:]]+$fn\$" <<<"$headers"; then
     echo "imports $fn at load time"; status=1
   fi
 done
+imported=$(awk '/DLL Name:/ {dll = tolower($3)} NF == 3 && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ {print dll, $3}' <<<"$headers")
+[ -n "$imported" ] || { echo "no imported functions found: is the import table read right?"; exit 1; }
+while read -r dll fn; do
+  if ! grep -qxF "$dll $fn" <(grep -v '^#' "$available"); then
+    echo "imports $fn from $dll, which is not on the list of functions Windows XP SP3 has"; status=1
+  fi
+done <<<"$imported"
 # Windows would ghost the window while the installation blocks its thread; the program turns
 # that off at start-up, through user32 (loaded with the program, so no search for it).
 user32_functions=$(awk '/DLL Name:/ {in_user32 = (tolower($3) == "user32.dll")} in_user32 && NF == 3 && $1 ~ /^[0-9a-f]+$/ {print $3}' <<<"$headers")

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "cloud/HttpErrors.h"
@@ -172,6 +174,78 @@ TEST(HttpClient, CookiesWithControlCharactersAreNeverSent) {
   EXPECT_EQ(second.GetText(injecting.Url("/B")), "2");
   ASSERT_EQ(injecting.Requests().size(), 2u);
   EXPECT_EQ(injecting.Requests()[1].find("Cookie"), std::string::npos) << injecting.Requests()[1];
+}
+
+TEST(HttpClient, CookiesStayWithin4KiBDroppingTheOldestFirst) {
+  // Failure after failure sets new cookies; the Cookie line never grows beyond its bound.
+  const std::string a(2000, 'a'), b(2000, 'b'), c(2000, 'c'), huge(kLargestCookieLine, 'h');
+  const auto failingWith = [](const std::string& cookie) {
+    return ScriptedReply{"HTTP/1.1 500 Busy\r\nSet-Cookie: " + cookie + "\r\nContent-Length: 0\r\n\r\n"};
+  };
+  ScriptedServer server({failingWith("a=" + a), failingWith("b=" + b), failingWith("c=" + c),
+                         failingWith("huge=" + huge), failingWith("b=2"),
+                         {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}});
+  HttpClient client;
+  for (int failed = 0; failed < 5; ++failed) EXPECT_THROW(client.GetText(server.Url("/A")), HttpProtocolError);
+  EXPECT_EQ(client.GetText(server.Url("/A")), "ok");
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 6u);
+  const auto cookieLine = [&requests](std::size_t i) {
+    const std::size_t at = requests[i].find("\r\nCookie: ");
+    return at == std::string::npos ? std::string() : requests[i].substr(at + 10, requests[i].find('\r', at + 2) - at - 10);
+  };
+  EXPECT_EQ(cookieLine(2), "a=" + a + "; b=" + b);
+  // a is the oldest and goes first; what is left fits.
+  EXPECT_EQ(cookieLine(3), "b=" + b + "; c=" + c);
+  // A cookie that could never fit takes nobody's place.
+  EXPECT_EQ(cookieLine(4), "b=" + b + "; c=" + c);
+  EXPECT_EQ(cookieLine(5), "b=2; c=" + c);
+  for (std::size_t i = 0; i < requests.size(); ++i) EXPECT_LE(cookieLine(i).size(), kLargestCookieLine) << i;
+}
+
+TEST(HttpClient, SendingIsBoundedByTheSameLimitsAsReading) {
+  // A server that takes the connection and never reads: once the system's buffers are full, a
+  // request this long can go no further.
+  struct Limits {
+    int readTimeoutMs;
+    int exchangeTimeLimitMs;
+  };
+  for (const Limits limits : {Limits{1000, 0}, Limits{0, 1000}}) {
+    auto listener = std::make_unique<UniqueSocket>(ListenLoopback(0));
+    const std::string url = "http://127.0.0.1:" + std::to_string(BoundPort(listener->get())) + "/" +
+                            std::string(16 << 20, 'A');
+    auto sending = std::async(std::launch::async, [&url, limits]() -> std::string {
+      HttpClient client;
+      client.ReadTimeout = limits.readTimeoutMs;
+      client.ExchangeTimeLimit = limits.exchangeTimeLimitMs;
+      try {
+        client.GetText(url);
+        return "succeeded";
+      } catch (const SendTimeoutError&) {
+        return "send timed out";
+      } catch (const HttpError& error) {
+        return error.what();
+      }
+    });
+    if (sending.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      ADD_FAILURE() << "a send that cannot go on held the client for a minute";
+      listener.reset();  // resets the waiting connection, so the client's send ends
+    }
+    EXPECT_EQ(sending.get(), "send timed out") << limits.readTimeoutMs << " " << limits.exchangeTimeLimitMs;
+  }
+}
+
+TEST(ByteBuffer, ReleaseGivesItsRoomBack) {
+  ByteBuffer buffer;
+  buffer.Reserve(64 << 20);
+  buffer.Append("abc", 3);
+  buffer.Clear();
+  EXPECT_GE(buffer.Capacity(), std::size_t(64 << 20)) << "Clear keeps the room for the next use";
+  buffer.Release();
+  EXPECT_EQ(buffer.Capacity(), 0u);
+  EXPECT_EQ(buffer.Data(), nullptr);
+  buffer.Append("de", 2);
+  EXPECT_EQ(buffer.View(), "de");
 }
 
 TEST(HttpClient, KeptConnectionFoundClosedIsTriedOnceMoreOnANewOne) {

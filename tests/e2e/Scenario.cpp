@@ -89,6 +89,13 @@ uidriver::MessageBoxSeen RunUntilFirstBox(Installer& installer) {
   return box;
 }
 
+void ExpectBox(const Installer& installer, const uidriver::MessageBoxSeen& box, const std::string& text,
+               uidriver::MessageBoxIcon icon) {
+  EXPECT_EQ(box.Text, text);
+  EXPECT_STREQ(uidriver::IconName(box.Icon), uidriver::IconName(icon)) << box.Text;
+  EXPECT_EQ(box.Owner, installer.Window()) << "the box is not owned by the installer window: " << box.Text;
+}
+
 std::string ScenarioDir() {
   char dir[MAX_PATH] = {};
   GetEnvironmentVariableA("VLT_E2E_DIR", dir, sizeof(dir));

@@ -61,6 +61,11 @@ constexpr DWORD kBoxTimeoutMs = 180000;
 // Ticks the box, clicks Install and returns the first message box the run shows.
 uidriver::MessageBoxSeen RunUntilFirstBox(Installer& installer);
 
+// Every box of the installation: its text and icon (exclamation for failures, information for
+// notices and questions), and the installer window as its owner.
+void ExpectBox(const Installer& installer, const uidriver::MessageBoxSeen& box, const std::string& text,
+               uidriver::MessageBoxIcon icon);
+
 // The scenario folder that the runner prepared (VLT_E2E_DIR): product/, requests.log, reports.log.
 std::string ScenarioDir();
 std::string ProductFile(const std::string& name);

@@ -29,15 +29,6 @@ constexpr char kSyncSvcInstallFailed[] = "VltSyncSvc\xB7\xFE\xCE\xF1\xB0\xB2\xD7
 
 using uidriver::MessageBoxIcon;
 
-// Every box of the installation: its text and icon (exclamation for failures, information for
-// notices and questions), and the installer window as its owner.
-void ExpectBox(const Installer& installer, const uidriver::MessageBoxSeen& box, const std::string& text,
-               MessageBoxIcon icon) {
-  EXPECT_EQ(box.Text, text);
-  EXPECT_STREQ(uidriver::IconName(box.Icon), uidriver::IconName(icon)) << box.Text;
-  EXPECT_EQ(box.Owner, installer.Window()) << "the box is not owned by the installer window: " << box.Text;
-}
-
 // After a failure from the driver on: Install stays disabled, the installing label is hidden and
 // the window stays open, with nothing of the later steps done.
 void ExpectFailureTail(const Installer& installer) {

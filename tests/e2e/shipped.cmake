@@ -8,6 +8,11 @@ add_test(NAME release_exe_check
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/release-exe-check ${VLT_RELEASE_TREE}/app/VeltraDRMSetup.exe
                  ${PROJECT_SOURCE_DIR} ${VLT_RELEASE_TREE})
 
+# The imports of the exe that ships, held to what Windows XP SP3 has, as the test tree's are.
+add_test(NAME release_exe_imports
+         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/app/exe_imports_test.sh ${VLT_RELEASE_TREE}/app/VeltraDRMSetup.exe
+                 ${PROJECT_SOURCE_DIR}/tests/app/imports_on_windows_xp_sp3.txt)
+
 add_executable(e2e_shipped shipped_test.cpp Scenario.cpp)
 vlt_target_defaults(e2e_shipped)
 target_link_libraries(e2e_shipped PRIVATE vlt_uidriver gtest_target_main shell32 advapi32)

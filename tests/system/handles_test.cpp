@@ -120,7 +120,7 @@ TEST_F(HandleLeaks, Services) {
 TEST_F(HandleLeaks, RegistryAndProbes) {
   ExpectNoLeak("WriteUninstallEntry", [] { WriteUninstallEntry("C:\\ProgramData\\VLTDRM\\", "1.0", 1, 0); });
   ExpectNoLeak("GetOsVersionText", [] { EXPECT_FALSE(GetOsVersionText().empty()); });
-  ExpectNoLeak("ClearPendingFileRenames", [] { ClearPendingFileRenames(); });
+  ExpectNoLeak("ClearPendingFileRenames", [] { ClearPendingFileRenames("C:\\ProgramData\\VLTDRM\\"); });
   ExpectNoLeak("IsProcessRunning", [] { EXPECT_FALSE(IsProcessRunning("VltNoSuchProgram.exe")); });
   ExpectNoLeak("GetComputerNameText", [] { EXPECT_FALSE(GetComputerNameText().empty()); });
   ExpectNoLeak("NewGuidText", [] { EXPECT_EQ(NewGuidText().size(), 32u); });

@@ -130,20 +130,90 @@ TEST(Probes, RedirectionSwitchesBetweenTheTwoSystemFolders) {
   EXPECT_EQ(MachineOf(program), IMAGE_FILE_MACHINE_I386);
 }
 
-TEST(Probes, PendingFileRenamesAreCleared) {
-  const std::string file = "C:\\VltTest\\pending\\old copy.dll";
-  MakeFolders("C:\\VltTest\\pending");
-  CloseHandle(CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-  ASSERT_TRUE(MoveFileExA(file.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
-  ASSERT_TRUE(RegistryValueExists(HKEY_LOCAL_MACHINE, kSessionManagerKey, "PendingFileRenameOperations"));
-  const DWORD valuesBefore = ValueCount(HKEY_LOCAL_MACHINE, kSessionManagerKey);
+// The raw bytes and type of the restart list, as the system keeps them; empty and 0 when missing.
+std::pair<DWORD, std::vector<BYTE>> PendingRenamesValue() {
+  UniqueHkey key;
+  std::pair<DWORD, std::vector<BYTE>> value{0, {}};
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS) {
+    return value;
+  }
+  DWORD size = 0;
+  if (RegQueryValueExW(key.get(), L"PendingFileRenameOperations", nullptr, &value.first, nullptr, &size) !=
+      ERROR_SUCCESS) {
+    return value;
+  }
+  value.second.resize(size);
+  RegQueryValueExW(key.get(), L"PendingFileRenameOperations", nullptr, &value.first, value.second.data(), &size);
+  value.second.resize(size);
+  return value;
+}
 
-  ClearPendingFileRenames();
+TEST(Probes, PendingFileRenamesLoseOnlyTheInstallDirectorysEntries) {
+  const std::string dir = "C:\\VltTest\\pending\\VLTDRM\\";
+  const std::string ours = dir + "old copy.dll";
+  const std::string oursBelow = dir + "sub\\VltDocExt.dll.old";
+  // Another program's replacement at restart and an update's deletion, one with a name in the
+  // system code page; and a folder whose name only begins like the Install directory's.
+  const std::string otherNew = "C:\\VltTest\\pending\\Other\\new.dll";
+  const std::string otherOld = "C:\\VltTest\\pending\\Other\\old.dll";
+  const std::string update = "C:\\VltTest\\pending\\Other\\\xB8\xFC\xD0\xC2.tmp";
+  const std::string sibling = "C:\\VltTest\\pending\\VLTDRM.1\\files.txt";
+  MakeFolders(dir + "sub");
+  MakeFolders("C:\\VltTest\\pending\\Other");
+  MakeFolders("C:\\VltTest\\pending\\VLTDRM.1");
+  for (const std::string& file : {ours, oursBelow, otherNew, otherOld, update, sibling}) vlttest::WriteFileText(file, "x");
+  const auto queueOthers = [&] {
+    ASSERT_TRUE(MoveFileExA(otherNew.c_str(), otherOld.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
+    ASSERT_TRUE(MoveFileExA(update.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+  };
+  const auto queue = [](const std::string& file) {
+    ASSERT_TRUE(MoveFileExA(file.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+  };
+  const auto clearValue = [] {
+    DeleteRegistryValue(HKEY_LOCAL_MACHINE, kSessionManagerKey, "PendingFileRenameOperations");
+  };
+
+  // What the system writes for the other programs' entries alone is what must be left.
+  clearValue();
+  queueOthers();
+  queue(sibling);
+  const auto othersOnly = PendingRenamesValue();
+  ASSERT_EQ(othersOnly.first, static_cast<DWORD>(REG_MULTI_SZ));
+
+  clearValue();
+  queue(ours);
+  queueOthers();
+  queue(oursBelow);
+  queue(sibling);
+  ClearPendingFileRenames(dir);
+  EXPECT_EQ(PendingRenamesValue(), othersOnly);
+  EXPECT_TRUE(PathExists(ours));
+
+  // Ours only: the value goes.
+  const DWORD valuesBefore = ValueCount(HKEY_LOCAL_MACHINE, kSessionManagerKey);
+  clearValue();
+  queue(ours);
+  queue(oursBelow);
+  ClearPendingFileRenames(dir);
   EXPECT_FALSE(RegistryValueExists(HKEY_LOCAL_MACHINE, kSessionManagerKey, "PendingFileRenameOperations"));
   EXPECT_EQ(ValueCount(HKEY_LOCAL_MACHINE, kSessionManagerKey), valuesBefore - 1);
-  EXPECT_TRUE(PathExists(file));
 
   // Nothing queued: nothing changes.
-  ClearPendingFileRenames();
+  ClearPendingFileRenames(dir);
   EXPECT_EQ(ValueCount(HKEY_LOCAL_MACHINE, kSessionManagerKey), valuesBefore - 1);
+
+  // A value that is no list of pairs, or not a multi-string at all, is not ours to judge.
+  UniqueHkey key;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_SET_VALUE, key.put()), ERROR_SUCCESS);
+  const std::wstring unpaired = L"\\??\\C:\\VltTest\\pending\\VLTDRM\\old copy.dll";
+  for (const DWORD type : {static_cast<DWORD>(REG_MULTI_SZ), static_cast<DWORD>(REG_BINARY)}) {
+    ASSERT_EQ(RegSetValueExW(key.get(), L"PendingFileRenameOperations", 0, type,
+                             reinterpret_cast<const BYTE*>(unpaired.c_str()),
+                             static_cast<DWORD>((unpaired.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    const auto malformed = PendingRenamesValue();
+    ClearPendingFileRenames(dir);
+    EXPECT_EQ(PendingRenamesValue(), malformed) << type;
+  }
+  clearValue();
 }

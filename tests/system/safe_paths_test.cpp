@@ -5,8 +5,11 @@
 
 #include <sddl.h>
 
+#include <optional>
+#include <vector>
 
 #include "system/NTSecurityU.h"
+#include "system/Privileges.h"
 #include "system/SafePaths.h"
 #include "tests/system/SystemTestSupport.h"
 
@@ -22,6 +25,27 @@ struct SidText {
 
 void WriteText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Whether the process token has the privilege enabled; nullopt when it does not hold it.
+std::optional<bool> PrivilegeEnabled(const char* name) {
+  UniqueHandle token;
+  LUID luid{};
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put()) || !LookupPrivilegeValueA(nullptr, name, &luid)) {
+    return std::nullopt;
+  }
+  DWORD size = 0;
+  GetTokenInformation(token.get(), TokenPrivileges, nullptr, 0, &size);
+  std::vector<DWORD> buffer(size / sizeof(DWORD) + 1);
+  if (!GetTokenInformation(token.get(), TokenPrivileges, buffer.data(), size, &size)) return std::nullopt;
+  const auto* privileges = reinterpret_cast<const TOKEN_PRIVILEGES*>(buffer.data());
+  for (DWORD i = 0; i < privileges->PrivilegeCount; ++i) {
+    const LUID& held = privileges->Privileges[i].Luid;
+    if (held.LowPart == luid.LowPart && held.HighPart == luid.HighPart) {
+      return (privileges->Privileges[i].Attributes & SE_PRIVILEGE_ENABLED) != 0;
+    }
+  }
+  return std::nullopt;
 }
 
 TEST(InstallFolderOwner, OnlyTheSystemsOwnersAndOurOwnAreTrusted) {
@@ -84,6 +108,48 @@ TEST(InstallFolderCreation, MakesMissingFoldersAndKeepsOurs) {
   EXPECT_EQ(CheckInstallFolder("C:\\VltTest\\safe\\file\\VLTDRM\\"), InstallFolderState::Unusable);
   EXPECT_FALSE(MakeInstallFolder("C:\\VltTest\\safe\\file\\VLTDRM\\"));
   EXPECT_EQ(ReadFileText("C:\\VltTest\\safe\\file\\VLTDRM"), "a file");
+}
+
+TEST(ScopedPrivileges, OnForTheScopeOnlyAndBackAsTheyWere) {
+  const char* const moving[] = {SE_BACKUP_NAME, SE_RESTORE_NAME, SE_TAKE_OWNERSHIP_NAME};
+  // What an elevated token has: these held but disabled, the change-notify privilege enabled.
+  for (const char* name : moving) ASSERT_EQ(PrivilegeEnabled(name), std::optional<bool>(false)) << name;
+  ASSERT_EQ(PrivilegeEnabled(SE_CHANGE_NOTIFY_NAME), std::optional<bool>(true));
+  ASSERT_EQ(PrivilegeEnabled(SE_CREATE_TOKEN_NAME), std::nullopt) << "the test needs a privilege the token lacks";
+  {
+    const ScopedPrivileges privileges(
+        {SE_BACKUP_NAME, SE_CREATE_TOKEN_NAME, SE_RESTORE_NAME, SE_TAKE_OWNERSHIP_NAME, SE_CHANGE_NOTIFY_NAME});
+    for (const char* name : moving) EXPECT_EQ(PrivilegeEnabled(name), std::optional<bool>(true)) << name;
+  }
+  for (const char* name : moving) EXPECT_EQ(PrivilegeEnabled(name), std::optional<bool>(false)) << name;
+  EXPECT_EQ(PrivilegeEnabled(SE_CHANGE_NOTIFY_NAME), std::optional<bool>(true)) << "was on before, stays on";
+}
+
+// Wine keeps no owners, so the installer never finds a foreign folder here; the move aside
+// itself is real: a folder held without delete sharing (as a running program holds it) stays,
+// and moves once it is let go. Windows also refuses while any file below the folder is open,
+// which Wine does not.
+TEST(InstallFolderCreation, AFolderInUseStaysWhereItIsUntilLetGo) {
+  const std::string dir = "C:\\VltTest\\safe\\aside\\VLTDRM";
+  MakeFolders(dir);
+  WriteText(dir + "\\old.txt", "old product");
+  {
+    const UniqueHandle held = OwnHandle(CreateFileA(dir.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(MoveFolderAside(dir));
+    EXPECT_EQ(ReadFileText(dir + "\\old.txt"), "old product");
+    EXPECT_FALSE(PathExists(dir + ".1"));
+    EXPECT_EQ(PrivilegeEnabled(SE_BACKUP_NAME), std::optional<bool>(false)) << "left on after a failed move";
+  }
+  ASSERT_TRUE(MoveFolderAside(dir));
+  EXPECT_FALSE(PathExists(dir));
+  EXPECT_EQ(ReadFileText(dir + ".1\\old.txt"), "old product");
+  EXPECT_EQ(PrivilegeEnabled(SE_RESTORE_NAME), std::optional<bool>(false)) << "left on after the move";
+  // A file is nothing to move aside.
+  WriteText(dir, "a file");
+  EXPECT_FALSE(MoveFolderAside(dir));
+  EXPECT_EQ(ReadFileText(dir), "a file");
 }
 
 }  // namespace

@@ -59,11 +59,13 @@ vlt_ensure_pristine() {
 # vlt_ensure_variant ROOT NAME: a prefix standing for another kind of machine, made once per
 # build tree and never run in (copy it like the pristine one). NAME: win7 (the pristine prefix
 # itself: Windows 7 x64), win10 (Windows 10 x64), vista (Windows Vista x64), win32 (Windows 7
-# on a 32-bit machine). Prints the prefix's path.
+# on a 32-bit machine), winxp (Windows XP on a 32-bit machine). Prints the prefix's path.
 vlt_ensure_variant() {
   local root=$1 name=$2
   if [ "$name" = win7 ]; then vlt_ensure_pristine "$root" && printf '%s\n' "$root/pristine"; return; fi
   local dir=$root/variant-$name
+  # Windows XP is set on a copy of the 32-bit machine, made first (outside the lock it takes).
+  if [ "$name" = winxp ]; then vlt_ensure_variant "$root" win32 >/dev/null || return 1; fi
   (
     flock 9
     if [ ! -f "$dir/.ready" ]; then
@@ -77,6 +79,9 @@ vlt_ensure_variant() {
           WINEPREFIX=$dir wine reg add 'HKCU\Software\Wine' /v Version /d vista /f >/dev/null 2>&1 ;;
         win32)
           vlt_make_prefix "$dir" win32 || exit 1 ;;
+        winxp)
+          vlt_copy_prefix "$root/variant-win32" "$dir" || exit 1
+          WINEPREFIX=$dir wine reg add 'HKCU\Software\Wine' /v Version /d winxp /f >/dev/null 2>&1 ;;
         *) echo "wine-run: no prefix variant $name" >&2; exit 1 ;;
       esac
       WINEPREFIX=$dir wineserver -w
