@@ -36,6 +36,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -52,6 +53,9 @@ constexpr int kIdleLimitMs = 120000;
 constexpr std::size_t kSendBlock = 1 << 20;
 // The pause before each byte of a dripped answer.
 constexpr int kDripPauseMs = 1000;
+// The key requests are unscrambled with: the service's own copy, not the installer's constant, so
+// that requests scrambled with any other key are refused here as the service refuses them.
+constexpr std::string_view kServiceRequestKey = "tolbenKRV";
 
 enum class Fault { None, Refuse, Close, Status500, Truncate, MidBody, Silent, Chunked, NoLength, Redirect, Empty, Drip };
 
@@ -238,7 +242,7 @@ class Server {
     bool wellFormed = false;
     try {
       const std::string scrambled = request.target.empty() ? std::string() : request.target.substr(1);
-      message = ScrambleText(scrambled, kRequestKey, false);
+      message = ScrambleText(scrambled, kServiceRequestKey, false);
       wellFormed = true;
     } catch (const ConversionError&) {
       entry += "MESSAGE-ERROR not hexadecimal\n";
