@@ -127,6 +127,7 @@ RequestTimes TimesOfRequestsFor(const std::string& file) {
   std::istringstream log(ReadFileText(ScenarioDir() + "\\requests.log"));
   long long arrived = -1;
   for (std::string line; std::getline(log, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.rfind("TIME ", 0) == 0) arrived = std::stoll(line.substr(5));
     if (line == "MESSAGE FileName=" + file) {
       if (times.first < 0) times.first = arrived;
