@@ -28,7 +28,6 @@
 // Runs until it is killed; each connection is served on a thread of its own.
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -58,7 +57,9 @@ constexpr int kDripPauseMs = 1000;
 // that requests scrambled with any other key are refused here as the service refuses them.
 constexpr std::string_view kServiceRequestKey = "tolbenKRV";
 
-// The wall clock, which the programs under Wine read too: their logs and this one line up.
+// The wall clock, which the programs under Wine read too: their logs and this one line up. (The
+// clocks come with <thread>; the whole of <chrono> does not build for Windows here, its "µs"
+// cannot be written in the code page the texts are compiled to.)
 long long MillisecondsSinceEpoch() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
