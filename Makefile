@@ -28,10 +28,11 @@ release: build-release
 	VLT_SIGN_CERT='$(VLT_SIGN_CERT)' VLT_SIGN_KEY='$(VLT_SIGN_KEY)' VLT_SIGN_PASS_FILE='$(VLT_SIGN_PASS_FILE)' \
 	VLT_TIMESTAMP_URL='$(VLT_TIMESTAMP_URL)' bash scripts/release build/release/app/VeltraDRMSetup.exe dist
 
-# A Windows test that fails gets one more run (see docs/testing.md); twice failed fails. The
+# Every Windows test runs once; only the window drags, which Wine's X11 driver can end with an X
+# error (docs/testing.md), may run twice, and the run then ends with a line naming them. The
 # as-shipped scenarios run the release tree's exe.
 test-win32: build-win32 build-release
-	ctest --preset win32 --repeat until-pass:2
+	bash scripts/test-win32
 
 # Host tests first (fast, sanitizers), then every Windows test under Wine.
 test: setup

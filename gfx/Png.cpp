@@ -106,18 +106,21 @@ void ReadPalette(const std::uint8_t* d, std::uint32_t len, PngInfo& info) {
   for (int i = 0; i < info.paletteSize; ++i) info.palette[i] = Color32(d[3 * i], d[3 * i + 1], d[3 * i + 2]);
 }
 
-// A tRNS chunk that does not fit the colour type is ignored, as other readers do.
+// A tRNS chunk that does not fit the colour type is ignored, as other readers do. The transparent
+// colour's samples are 16-bit fields whatever the depth: below 16 bits only the depth's low bits
+// count (the format tells readers to clear the others), so a stray high bit still names a colour.
 void ReadTransparency(const std::uint8_t* d, std::uint32_t len, PngInfo& info) {
+  const std::uint16_t sampleMask = info.depth >= 16 ? 0xFFFF : std::uint16_t((1u << info.depth) - 1);
   switch (info.colorType) {
     case pctGray:
       if (len != 2) return;
-      info.trnsGray = ReadBE16(d);
+      info.trnsGray = ReadBE16(d) & sampleMask;
       break;
     case pctRGB:
       if (len != 6) return;
-      info.trnsRed = ReadBE16(d);
-      info.trnsGreen = ReadBE16(d + 2);
-      info.trnsBlue = ReadBE16(d + 4);
+      info.trnsRed = ReadBE16(d) & sampleMask;
+      info.trnsGreen = ReadBE16(d + 2) & sampleMask;
+      info.trnsBlue = ReadBE16(d + 4) & sampleMask;
       break;
     case pctPalette:
       if (len == 0 || len > std::uint32_t(info.paletteSize)) return;

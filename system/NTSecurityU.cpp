@@ -3,8 +3,6 @@
 
 #include <aclapi.h>
 
-#include <algorithm>
-#include <cstring>
 #include <functional>
 
 #include "system/AclSize.h"
@@ -63,15 +61,9 @@ bool BuildGrantedAcl(PSECURITY_DESCRIPTOR descriptor, PACL dacl, PSID sid, DWORD
     return false;
   }
   std::vector<std::uint8_t> acl(*newSize, 0);
-  const std::size_t oldTotal = size.AclBytesInUse + size.AclBytesFree;
-  std::memcpy(acl.data(), dacl, std::min<std::size_t>(oldTotal, acl.size()));
   const auto newAclHeader = reinterpret_cast<PACL>(acl.data());
-  newAclHeader->AclSize = *newSize;
+  if (!InitializeAcl(newAclHeader, *newSize, revision.AclRevision)) return false;
 
-  ACL_SIZE_INFORMATION newAclSize{};
-  if (!GetAclInformation(newAclHeader, &newAclSize, sizeof newAclSize, AclSizeInformation)) {
-    return false;
-  }
   std::vector<std::uint8_t> entryBuffer(entrySize, 0);
   const auto entry = reinterpret_cast<ACCESS_ALLOWED_ACE*>(entryBuffer.data());
   entry->Header.AceType = ACCESS_ALLOWED_ACE_TYPE;
@@ -79,8 +71,19 @@ bool BuildGrantedAcl(PSECURITY_DESCRIPTOR descriptor, PACL dacl, PSID sid, DWORD
   entry->Header.AceSize = static_cast<WORD>(entrySize);
   entry->Mask = accessMask;
   if (!CopySid(GetLengthSid(sid), &entry->SidStart, sid)) return false;
+  // The new entry first, then the remaining ones in their order. The list is built front to back
+  // instead of inserting at index 0 into a copy: Wine's AddAce appends whatever index it is given,
+  // and the entry must come first wherever the list is made.
   if (!AddAce(newAclHeader, revision.AclRevision, 0, entry, entrySize)) return false;
-  if (!GetAclInformation(newAclHeader, &newAclSize, sizeof newAclSize, AclSizeInformation)) {
+  const DWORD remainingBytes = size.AclBytesInUse - sizeof(ACL);
+  if (size.AceCount > 0 &&
+      !AddAce(newAclHeader, revision.AclRevision, MAXDWORD, reinterpret_cast<std::uint8_t*>(dacl) + sizeof(ACL),
+              remainingBytes)) {
+    return false;
+  }
+  ACL_SIZE_INFORMATION newAclSize{};
+  if (!GetAclInformation(newAclHeader, &newAclSize, sizeof newAclSize, AclSizeInformation) ||
+      newAclSize.AceCount != size.AceCount + 1) {
     return false;
   }
   newAcl = std::move(acl);

@@ -68,6 +68,25 @@ TEST(RequestMessage, ManifestRequestHasItsDocumentedSizes) {
   EXPECT_EQ(ScrambleText(scrambled, kRequestKey, false), MessageText(lines));
 }
 
+TEST(RequestMessage, ManifestRequestScramblesToItsKnownText) {
+  // The request for files.txt at start value 0x5A, worked out once outside this code from the
+  // request key "tolbenKRV": the cloud service unscrambles with that key, so a key changed here
+  // would scramble requests that only this program can read.
+  const RequestLines lines = BuildRequestLines("DownloadFile", {{"FileName", "files.txt"}}, true);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2], "MsgHash=5602053B0442C84B5B34D62F6EFE3CE9");
+  const std::string text = MessageText(lines);
+  EXPECT_EQ(ScrambleTextFrom(0x5A, text, kRequestKey),
+            "5ACF7989888AA9A644ED28FB070A0B3FE302314A3BED35C444D9698091A164AF79B06FCF12FE1C452D1FFC2F"
+            "25D030F759EC46180163CE76D764FA4A121E046EC496B485DC4FCE53CF72D873DA6BC04DD4B7B5");
+
+  // What the operations send is scrambled with that key, whatever start value it drew.
+  const std::string sent = ScrambledRequest(lines);
+  ASSERT_GE(sent.size(), 2u);
+  const auto start = static_cast<std::uint8_t>(std::stoul(sent.substr(0, 2), nullptr, 16));
+  EXPECT_EQ(sent, ScrambleTextFrom(start, text, "tolbenKRV"));
+}
+
 TEST(RequestMessage, UnsealedMessageHasNoHashLine) {
   EXPECT_EQ(BuildRequestLines("CheckOutSvcStatus", {}, false), RequestLines{"aFlag=CheckOutSvcStatus"});
 }

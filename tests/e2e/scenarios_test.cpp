@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "tests/e2e/Scenario.h"
 
@@ -107,6 +108,65 @@ bool MoveNativeSystemProgramAway(const std::string& name) {
   return moved;
 }
 
+// Arrival time at the component server (ms since 1970, wall clock) of the first and of the last
+// request for a file.
+struct RequestTimes {
+  long long first = -1, last = -1;
+};
+RequestTimes TimesOfRequestsFor(const std::string& file) {
+  RequestTimes times;
+  std::istringstream log(ReadFileText(ScenarioDir() + "\\requests.log"));
+  long long arrived = -1;
+  for (std::string line; std::getline(log, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("TIME ", 0) == 0) arrived = std::stoll(line.substr(5));
+    if (line == "MESSAGE FileName=" + file) {
+      if (times.first < 0) times.first = arrived;
+      times.last = arrived;
+    }
+  }
+  return times;
+}
+
+// The events a test service in the Install directory logged, with their wall-clock times.
+std::vector<std::pair<std::string, long long>> ServiceEvents(const std::string& service) {
+  std::vector<std::pair<std::string, long long>> events;
+  std::istringstream log(ReadFileText(std::string(kInstallDir) + service + ".log"));
+  for (std::string line; std::getline(log, line);) {
+    const std::size_t tab = line.find('\t');
+    if (tab != std::string::npos) events.emplace_back(line.substr(0, tab), std::stoll(line.substr(tab + 1)));
+  }
+  return events;
+}
+
+long long FirstStartOf(const std::string& service) {
+  for (const auto& [event, ms] : ServiceEvents(service)) {
+    if (event.rfind("start ", 0) == 0) return ms;
+  }
+  return -1;
+}
+
+// The waits the run prescribes, as lower bounds (a loaded machine only makes them longer): 500 ms
+// after each section before the next one's first request; after the last section that pause,
+// 2000 ms after starting the INF command and 500 ms before and after creating the local service
+// before its start; 500 ms before and after creating the synchronisation service.
+void ExpectPrescribedWaits(const std::vector<std::vector<std::string>>& sections) {
+  for (std::size_t i = 1; i < sections.size(); ++i) {
+    const long long before = TimesOfRequestsFor(sections[i - 1].back()).last;
+    const long long after = TimesOfRequestsFor(sections[i].front()).first;
+    ASSERT_GE(before, 0) << sections[i - 1].back();
+    ASSERT_GE(after, 0) << sections[i].front();
+    EXPECT_GE(after - before, 500) << "no pause between the sections ending in " << sections[i - 1].back();
+  }
+  const long long lastRequest = TimesOfRequestsFor(sections.back().back()).last;
+  const long long localStart = FirstStartOf("VltLocSvc");
+  const long long syncStart = FirstStartOf("VltSyncSvc");
+  ASSERT_GE(localStart, 0);
+  ASSERT_GE(syncStart, 0);
+  EXPECT_GE(localStart - lastRequest, 500 + 2000 + 500 + 500) << "from the last file to the local service's start";
+  EXPECT_GE(syncStart - localStart, 500 + 500) << "between the two services' starts";
+}
+
 bool ClientStarted() {
   return vlttest::WaitUntil(
       [] { return RegistryValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\VltDemo", "ClientStarted") == "1"; }, 10000);
@@ -124,6 +184,7 @@ TEST(Scenario, InstallsOnWindows7x64AndStartsTheClient) {
   EXPECT_TRUE(installer.ProgressSeen());
   EXPECT_EQ(RequestedFiles(), SectionFiles({kNormal, kX64, {"Vlt64.inf"}}));
   ExpectInstalled("Vlt64.inf", kX64, KEY_WOW64_64KEY);
+  ExpectPrescribedWaits({kNormal, kX64, {"Vlt64.inf"}});
   FinishWith(installer, box, IDYES);
   EXPECT_TRUE(ClientStarted());
   // The waits the run prescribes: 3 sections x 500 ms, 2000 ms after the INF, 4 x 500 ms around
@@ -348,13 +409,24 @@ TEST(Scenario, AsksToRestartWhenTheLocalServiceNeverAnswers) {
 }
 
 TEST(Scenario, ReportsAServiceThatWillNotStart) {
-  // Its start request is accepted, but it never gets to running while the installer waits.
-  WriteProductFile("VltSyncSvc.ini", "[Service]\r\nStartDelayMs=60000\r\n");
+  // The start request of its creation is accepted and it stops at once; it refuses every later one.
+  WriteProductFile("VltSyncSvc.ini", "[Service]\r\nFailStart=1\r\nAcceptStarts=1\r\n");
   Installer installer;
   const uidriver::MessageBoxSeen box = RunUntilFirstBox(installer);
   ExpectBox(installer, box, kSyncStartFailed, MessageBoxIcon::Warning);
   ASSERT_TRUE(installer.Answer(box, IDOK));
   ExpectFailureTail(installer);
+  // Three tries reached the service, with the prescribed 2 s at least between them.
+  std::vector<long long> tries;
+  int starts = 0;
+  for (const auto& [event, ms] : ServiceEvents("VltSyncSvc")) {
+    if (event == "refused") tries.push_back(ms);
+    starts += event.rfind("start ", 0) == 0;
+  }
+  EXPECT_EQ(starts, 1);
+  ASSERT_EQ(tries.size(), 3u);
+  EXPECT_GE(tries[1] - tries[0], 2000);
+  EXPECT_GE(tries[2] - tries[1], 2000);
 }
 
 TEST(Scenario, TellsWhenTheDriverPackageCannotBeInstalled) {

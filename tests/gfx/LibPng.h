@@ -69,7 +69,9 @@ inline Decoded Read(const std::uint8_t* data, std::size_t size) {
     std::size_t left;
   } in{data, size};
   Decoded d;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  // Warnings (a damaged ancillary chunk, stray bits) are libpng's to act on, not to print.
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, [](png_structp, png_const_charp) {});
   png_infop info = png_create_info_struct(png);
   std::vector<png_bytep> ptrs;
   if (setjmp(png_jmpbuf(png))) {

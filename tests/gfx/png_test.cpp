@@ -237,40 +237,86 @@ TEST(PngDecoder, EveryTruncationIsACleanError) {
   }
 }
 
-TEST(PngDecoder, FlippedBytesDecodeOrFailCleanly) {
-  // Each byte flipped in turn, once as it is (the checksums catch it) and once with the chunk's
-  // checksum made right again, so that the flip reaches the header, the palette and the data.
+TEST(PngDecoder, FlippedBytesDecodeAsLibpngDoesOrFail) {
+  // Each byte flipped in turn, once as it is and once with the chunk's checksum made right again,
+  // so that the flip reaches the header, the palette and the data. Whatever the damage, the file
+  // either decodes to the pixels libpng gives for it or raises PngError; a flip that a checksum
+  // covers (the chunk's type, its data or the checksum itself), left as it is, always raises.
   const Case cases[] = {{2, 8, true, Case::kColor, 12, 9}, {3, 4, false, Case::kPalettePartial, 10, 10},
                         {4, 16, false, Case::kNone, 5, 7}};
+  int decoded = 0, raised = 0;
   for (const Case& c : cases) {
     const Bytes png = MakePng(c, 9);
-    for (std::size_t pos = 8; pos < png.size(); ++pos) {
-      for (bool fixCrc : {false, true}) {
-        Bytes bad = png;
-        bad[pos] ^= 0x5A;
-        if (fixCrc) {
-          // Find the chunk holding pos and recompute its checksum.
-          std::size_t at = 8;
-          while (at + 12 <= bad.size()) {
-            const std::uint32_t len = (std::uint32_t(png[at]) << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
-            const std::size_t end = at + 12 + len;
-            if (pos < end) {
-              if (pos >= at + 4 && pos < at + 8 + len) {
-                const uLong crc = crc32(0, bad.data() + at + 4, uInt(len + 4));
-                for (int i = 0; i < 4; ++i) bad[at + 8 + len + i] = std::uint8_t(crc >> (24 - 8 * i));
-              }
-              break;
-            }
-            at = end;
+    struct Span {
+      std::size_t at, length;  // where the chunk's length field starts; its data's length
+    };
+    std::vector<Span> chunks;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+      const std::size_t length = (std::size_t(png[at]) << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
+      chunks.push_back({at, length});
+      at += 12 + length;
+    }
+    for (const Span& chunk : chunks) {
+      const std::size_t checked = chunk.at + 4, checksum = chunk.at + 8 + chunk.length;
+      for (std::size_t pos = chunk.at; pos < checksum + 4; ++pos) {
+        for (bool repaired : {false, true}) {
+          Bytes bad = png;
+          bad[pos] ^= 0x5A;
+          if (repaired && pos >= checked && pos < checksum) {
+            const uLong crc = crc32(0, bad.data() + checked, uInt(chunk.length + 4));
+            for (int i = 0; i < 4; ++i) bad[checksum + i] = std::uint8_t(crc >> (24 - 8 * i));
           }
-        }
-        TPngImage image;
-        try {
-          DecodePng(bad.data(), bad.size(), image);
-        } catch (const PngError&) {
+          const bool mustRaise = !repaired && pos >= checked;
+          const std::string what = Describe(c) + " byte " + std::to_string(pos) + (repaired ? " repaired" : "");
+          TPngImage image;
+          try {
+            DecodePng(bad.data(), bad.size(), image);
+          } catch (const PngError&) {
+            ++raised;
+            continue;
+          }
+          ++decoded;
+          EXPECT_FALSE(mustRaise) << what << ": decoded though its checksum does not match";
+          if (mustRaise) continue;
+          libpng_ref::Decoded ref;
+          try {
+            ref = libpng_ref::Read(bad.data(), bad.size());
+          } catch (const std::runtime_error&) {
+            ADD_FAILURE() << what << ": decoded what libpng refuses";
+            continue;
+          }
+          ASSERT_EQ(image.Bitmap.Width(), ref.width) << what;
+          ASSERT_EQ(image.Bitmap.Height(), ref.height) << what;
+          for (std::size_t i = 0; i < ref.pixels.size(); ++i) {
+            ASSERT_EQ(image.Bitmap.Bits()[i], ref.pixels[i]) << what << " pixel " << i;
+          }
         }
       }
     }
+  }
+  // Both outcomes occur: some damage gets past every check into what is decoded.
+  EXPECT_GT(decoded, 0);
+  EXPECT_GT(raised, 0);
+}
+
+TEST(PngDecoder, TransparentColourCountsOnlyTheSampleDepthsBits) {
+  // tRNS samples are 16-bit fields; a writer that leaves high bits set below 16 bits still means
+  // the colour of the low bits. Each image: its first pixel is that colour, its second is not.
+  struct Image {
+    const char* what;
+    Bytes header, trns, rows;
+  };
+  const Image images[] = {
+      {"RGB 8-bit", Header(2, 1, 8, 2), {0x01, 0x10, 0x80, 0x20, 0xFF, 0x30}, {0, 0x10, 0x20, 0x30, 0x11, 0x20, 0x30}},
+      {"grey 2-bit", Header(2, 1, 2, 0), {0xFF, 0xF1}, {0, 0x60}},
+  };
+  for (const Image& i : images) {
+    const Bytes png = Png({Chunk("IHDR", i.header), Chunk("tRNS", i.trns), Chunk("IDAT", Deflate(i.rows)), Chunk("IEND", {})});
+    ExpectSameAsLibpng(png, i.what);
+    TPngImage image;
+    DecodePng(png.data(), png.size(), image);
+    EXPECT_EQ(image.Bitmap.Bits()[0] >> 24, 0u) << i.what;
+    EXPECT_EQ(image.Bitmap.Bits()[1] >> 24, 255u) << i.what;
   }
 }
 

@@ -365,6 +365,19 @@ TEST(SkinForm, FirstShowMakesTheRegionOnceAndLeavesTheFrameAloneOnceVisible) {
   EXPECT_EQ(box.right, kWidth + 41);
 }
 
+TEST(SkinForm, RegionFollowsAChangeOfHeightAloneAndOfBoth) {
+  InstallerLikeForm f;
+  ASSERT_TRUE(f.ShowAndSettle());
+  const SIZE sizes[] = {{kWidth, kHeight + 30}, {kWidth + 20, kHeight - 40}, {kWidth, kHeight}};
+  for (const SIZE& size : sizes) {
+    SetWindowPos(f.Handle(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT box{};
+    EXPECT_TRUE(WaitUntil([&] {
+      return GetWindowRgnBox(f.Handle(), &box) == SIMPLEREGION && box.right == size.cx + 1 && box.bottom == size.cy + 1;
+    }, 5000)) << size.cx << "x" << size.cy << ": region " << box.right << "x" << box.bottom;
+  }
+}
+
 TEST(SkinForm, LabelAndImageHandTheirPressToTheSystemAsAWindowDrag) {
   InstallerLikeForm f;
   ASSERT_TRUE(f.ShowAndSettle());

@@ -1,6 +1,7 @@
 // The folder access grant. The list edit runs on access lists built in memory, because Wine keeps
 // only Unix mode bits on disk (what it reads back is synthesised from them); the grant on real
 // files checks what Wine can show: the result, the flags chosen, and that a failure changes nothing.
+// The Install directory's list is taken where it is handed to the system, at its creation.
 #include <gtest/gtest.h>
 
 #include <aclapi.h>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "system/NTSecurityU.h"
+#include "system/SafePaths.h"
+#include "tests/support/ImportSpy.h"
 #include "tests/system/SystemTestSupport.h"
 
 using namespace systest;
@@ -83,13 +86,10 @@ TEST(AccessListEdit, ReplacesThePrincipalsEntriesWithOneAtTheFront) {
                                 kFolderEntryFlags, newAcl)) << spare;
     const std::vector<Entry> entries = EntriesOf(reinterpret_cast<PACL>(newAcl.data()));
     ASSERT_EQ(entries.size(), 4u) << spare;
-    // Windows inserts at index 0 as asked; Wine's AddAce appends whatever the index (measured:
-    // Wine 8.0), so there the new entry comes last. The others keep their order either way.
-    const std::size_t at = RunningOnWine() ? 3 : 0;
-    EXPECT_EQ(entries[at].type, ACCESS_ALLOWED_ACE_TYPE);
-    EXPECT_EQ(entries[at].flags, 0x03);
-    EXPECT_EQ(entries[at].mask, 0xE0010000u);
-    EXPECT_EQ(entries[at].sid, SidBytes(d.everyone.get()));
+    EXPECT_EQ(entries[0].type, ACCESS_ALLOWED_ACE_TYPE);
+    EXPECT_EQ(entries[0].flags, 0x03);
+    EXPECT_EQ(entries[0].mask, 0xE0010000u);
+    EXPECT_EQ(entries[0].sid, SidBytes(d.everyone.get()));
     std::vector<std::vector<BYTE>> others;
     int everyoneCount = 0;
     for (const Entry& e : entries) {
@@ -188,4 +188,98 @@ TEST(AccessGrant, StatusSucceededKeepsTheCode) {
   EXPECT_EQ(GetLastError(), 77u);
   EXPECT_FALSE(StatusSucceeded(ERROR_ACCESS_DENIED));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+namespace {
+
+// Every folder creation the code under test asks for, with the access list it hands over.
+struct FolderCreation {
+  std::string path;
+  bool withDescriptor = false;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  bool daclPresent = false;
+  std::vector<BYTE> dacl;  // a copy: the caller's list is gone once the call returns
+};
+std::vector<FolderCreation> g_creations;
+decltype(&CreateDirectoryA) g_createDirectoryA = nullptr;
+decltype(&CreateDirectoryW) g_createDirectoryW = nullptr;
+
+void RecordCreation(std::string path, const SECURITY_ATTRIBUTES* attributes) {
+  FolderCreation seen;
+  seen.path = std::move(path);
+  if (attributes && attributes->lpSecurityDescriptor) {
+    seen.withDescriptor = true;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(attributes->lpSecurityDescriptor, &seen.control, &revision);
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    if (GetSecurityDescriptorDacl(attributes->lpSecurityDescriptor, &present, &dacl, &defaulted) && present) {
+      seen.daclPresent = true;
+      if (dacl) seen.dacl.assign(reinterpret_cast<BYTE*>(dacl), reinterpret_cast<BYTE*>(dacl) + dacl->AclSize);
+    }
+  }
+  g_creations.push_back(std::move(seen));
+}
+
+BOOL WINAPI RecordedCreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES attributes) {
+  RecordCreation(path, attributes);
+  return g_createDirectoryA(path, attributes);
+}
+
+BOOL WINAPI RecordedCreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes) {
+  char narrow[MAX_PATH * 2] = {};
+  WideCharToMultiByte(CP_ACP, 0, path, -1, narrow, sizeof narrow, nullptr, nullptr);
+  RecordCreation(narrow, attributes);
+  return g_createDirectoryW(path, attributes);
+}
+
+// Records folder creations while it lives.
+class FolderCreationSpy {
+ public:
+  FolderCreationSpy() {
+    g_creations.clear();
+    g_createDirectoryA = a_.Original<decltype(&CreateDirectoryA)>();
+    g_createDirectoryW = w_.Original<decltype(&CreateDirectoryW)>();
+  }
+  bool Installed() const { return a_.Installed(); }
+
+ private:
+  vlttest::ImportSpy a_{"kernel32.dll", "CreateDirectoryA", reinterpret_cast<void*>(&RecordedCreateDirectoryA)};
+  vlttest::ImportSpy w_{"kernel32.dll", "CreateDirectoryW", reinterpret_cast<void*>(&RecordedCreateDirectoryW)};
+};
+
+}  // namespace
+
+TEST(InstallFolderCreation, FolderIsBornWithEveryoneFirstAndInheritingInItsList) {
+  // Wine keeps no descriptor given at creation (it reads back one made from the Unix mode bits),
+  // so the list is checked as the installer hands it to the system.
+  const std::string dir = "C:\\VltTest\\born\\VLTDRM\\";
+  std::vector<FolderCreation> creations;
+  {
+    FolderCreationSpy spy;
+    ASSERT_TRUE(spy.Installed());
+    ASSERT_TRUE(MakeInstallFolder(dir));
+    creations = g_creations;
+  }
+  const FolderCreation* made = nullptr;
+  for (const FolderCreation& c : creations) {
+    if (lstrcmpiA(c.path.c_str(), "C:\\VltTest\\born\\VLTDRM") == 0) made = &c;
+  }
+  ASSERT_NE(made, nullptr) << "the Install directory was not created through CreateDirectory";
+  ASSERT_TRUE(made->withDescriptor) << "created with the default descriptor";
+  ASSERT_TRUE(made->daclPresent);
+  ASSERT_FALSE(made->dacl.empty()) << "a null list grants everything to everyone";
+  // Not protected: the entries the parent passes on join the list as for any new folder.
+  EXPECT_FALSE(made->control & SE_DACL_PROTECTED);
+
+  Sid everyone(WinWorldSid);
+  const std::vector<Entry> entries = EntriesOf(reinterpret_cast<PACL>(const_cast<BYTE*>(made->dacl.data())));
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries[0].type, ACCESS_ALLOWED_ACE_TYPE);
+  EXPECT_EQ(entries[0].flags, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
+  EXPECT_EQ(entries[0].mask, 0xE0010000u);
+  EXPECT_EQ(entries[0].sid, SidBytes(everyone.get()));
+  int everyoneEntries = 0;
+  for (const Entry& e : entries) everyoneEntries += e.sid == SidBytes(everyone.get());
+  EXPECT_EQ(everyoneEntries, 1);
 }

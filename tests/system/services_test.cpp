@@ -4,6 +4,7 @@
 
 #include "system/Probes.h"
 #include "system/Services.h"
+#include "tests/support/ImportSpy.h"
 #include "tests/system/SystemTestSupport.h"
 
 using namespace systest;
@@ -12,7 +13,36 @@ namespace {
 
 constexpr DWORD kCreationPausesMs = 1000;  // two pauses of 500 ms
 constexpr DWORD kInfPauseMs = 2000;
-constexpr DWORD kNoPauseMs = 500;          // less than the shortest pause
+
+// The pauses the code under test asks for, taken at its calls of Sleep (and passed on), while the
+// object lives: whether an operation paused does not hang on how busy the machine is.
+std::vector<DWORD> g_pauses;
+decltype(&Sleep) g_sleep = nullptr;
+void WINAPI RecordedSleep(DWORD ms) {
+  g_pauses.push_back(ms);
+  g_sleep(ms);
+}
+class PauseSpy {
+ public:
+  PauseSpy() {
+    g_pauses.clear();
+    g_sleep = spy_.Original<decltype(&Sleep)>();
+  }
+  bool Installed() const { return spy_.Installed(); }
+  std::vector<DWORD> Pauses() const { return g_pauses; }
+
+ private:
+  vlttest::ImportSpy spy_{"kernel32.dll", "Sleep", reinterpret_cast<void*>(&RecordedSleep)};
+};
+
+// The pauses of one call, and its duration.
+std::vector<DWORD> PausesOf(const std::function<void()>& action, ULONGLONG* ms = nullptr) {
+  PauseSpy spy;
+  EXPECT_TRUE(spy.Installed());
+  const ULONGLONG took = ElapsedMs(action);
+  if (ms) *ms = took;
+  return spy.Pauses();
+}
 
 std::string ServiceProgramCopy(const std::string& folder, const std::string& name) {
   return CopyInto(TestPiece("vlt_testsvc.exe"), folder, name + ".exe");
@@ -87,7 +117,9 @@ TEST(Services, NewServiceIsCreatedStartedAndControlled) {
   ASSERT_FALSE(ServiceExists("VltNewSvc"));
 
   bool created = false;
-  const ULONGLONG ms = ElapsedMs([&] { created = CreateAndStartService("VltNewSvc", "VltNewSvc", program); });
+  ULONGLONG ms = 0;
+  EXPECT_EQ(PausesOf([&] { created = CreateAndStartService("VltNewSvc", "VltNewSvc", program); }, &ms),
+            (std::vector<DWORD>{500, 500}));
   EXPECT_TRUE(created);
   EXPECT_GE(ms, kCreationPausesMs);
   EXPECT_TRUE(ServiceExists("VltNewSvc"));
@@ -117,9 +149,9 @@ TEST(Services, ExistingStoppedServiceIsLeftAloneWithoutPauses) {
   ASSERT_TRUE(CreateServiceDirectly("VltOldSvc", program));
 
   bool result = false;
-  const ULONGLONG ms = ElapsedMs([&] { result = CreateAndStartService("VltOldSvc", "VltOldSvc", "C:\\other.exe"); });
+  EXPECT_EQ(PausesOf([&] { result = CreateAndStartService("VltOldSvc", "VltOldSvc", "C:\\other.exe"); }),
+            std::vector<DWORD>{});
   EXPECT_TRUE(result);
-  EXPECT_LT(ms, kNoPauseMs);
   Sleep(1500);  // a start request would have run the program by now
   EXPECT_EQ(ServiceState("VltOldSvc"), static_cast<DWORD>(SERVICE_STOPPED));
   EXPECT_EQ(StartsLogged(program), 0);
@@ -206,7 +238,8 @@ TEST(DriverPackage, InfCreatesTheServiceThenAPresentServiceRunsNothing) {
 
   // The path with spaces goes unquoted after the prefix; InstallHinfSection takes it whole.
   bool result = false;
-  const ULONGLONG ms = ElapsedMs([&] { result = InstallDriverInf(inf); });
+  ULONGLONG ms = 0;
+  EXPECT_EQ(PausesOf([&] { result = InstallDriverInf(inf); }, &ms), std::vector<DWORD>{kInfPauseMs});
   EXPECT_TRUE(result);
   EXPECT_GE(ms, kInfPauseMs);
   EXPECT_TRUE(WaitUntil([] { return ServiceExists("VltGuard"); }, 15000));
@@ -218,9 +251,8 @@ TEST(DriverPackage, InfCreatesTheServiceThenAPresentServiceRunsNothing) {
   DeleteRegistryValue(HKEY_LOCAL_MACHINE, kMarkKey, "GuardInf", KEY_WOW64_32KEY);
   DeleteRegistryValue(HKEY_LOCAL_MACHINE, kMarkKey, "GuardInf", KEY_WOW64_64KEY);
   ASSERT_FALSE(markPresent());
-  const ULONGLONG presentMs = ElapsedMs([&] { result = InstallDriverInf(inf); });
+  EXPECT_EQ(PausesOf([&] { result = InstallDriverInf(inf); }), std::vector<DWORD>{});
   EXPECT_TRUE(result);
-  EXPECT_LT(presentMs, kNoPauseMs);
   EXPECT_TRUE(InstallDriverInf("C:\\no such\\package.inf"));
   Sleep(3000);  // the INF, had it been started, would have left its mark by now
   EXPECT_FALSE(markPresent());

@@ -42,6 +42,19 @@ std::string Get(int port, const std::string& path) {
   return answer;
 }
 
+// The events of a test service's log, without the time each line ends with.
+std::string LoggedEvents(const std::string& log) {
+  std::string events;
+  for (std::size_t at = 0; at < log.size();) {
+    std::size_t end = log.find("\r\n", at);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(at, end - at);
+    events += line.substr(0, line.find('\t')) + "\r\n";
+    at = end + 2;
+  }
+  return events;
+}
+
 class TestPieces : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -84,5 +97,30 @@ TEST_F(TestPieces, LocalServiceAnswersOkWhileRunning) {
   ASSERT_TRUE(StopServiceIfRunning("VltTestLocSvc"));
   ASSERT_TRUE(WaitForServiceState("VltTestLocSvc", SERVICE_STOPPED));
   EXPECT_EQ(Get(port, "/ABCDEF"), "");
-  EXPECT_EQ(ReadFileText(folder + "\\VltLocSvc.log"), "start VltTestLocSvc\r\nrunning\r\nstop\r\n");
+  EXPECT_EQ(LoggedEvents(ReadFileText(folder + "\\VltLocSvc.log")), "start VltTestLocSvc\r\nrunning\r\nstop\r\n");
+}
+
+TEST_F(TestPieces, ServicePastItsAcceptedStartsRefusesEveryStartRequest) {
+  const std::string folder = "C:\\VltTest\\refusing";
+  const std::string program = CopyInto(TestPiece("vlt_testsvc.exe"), folder, "VltOnceSvc.exe");
+  const std::string ini = folder + "\\VltOnceSvc.ini";
+  WritePrivateProfileStringA("Service", "FailStart", "1", ini.c_str());
+  WritePrivateProfileStringA("Service", "AcceptStarts", "1", ini.c_str());
+  ASSERT_TRUE(CreateAndStartService("VltOnceSvc", "VltOnceSvc", program));
+  ASSERT_TRUE(WaitForServiceState("VltOnceSvc", SERVICE_STOPPED));
+  EXPECT_FALSE(StartServiceIfStopped("VltOnceSvc"));
+  EXPECT_FALSE(StartServiceIfStopped("VltOnceSvc"));
+  EXPECT_EQ(ServiceState("VltOnceSvc"), static_cast<DWORD>(SERVICE_STOPPED));
+  const std::string log = ReadFileText(folder + "\\VltOnceSvc.log");
+  EXPECT_EQ(LoggedEvents(log), "start VltOnceSvc\r\nfailed\r\nrefused\r\nrefused\r\n");
+  // Each line carries the wall-clock time, as the component server's log does.
+  const std::size_t tab = log.find('\t');
+  ASSERT_NE(tab, std::string::npos);
+  const long long loggedMs = std::stoll(log.substr(tab + 1));
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const long long nowMs =
+      static_cast<long long>(((ULONGLONG(now.dwHighDateTime) << 32 | now.dwLowDateTime) - 116444736000000000ULL) / 10000);
+  EXPECT_LE(loggedMs, nowMs);
+  EXPECT_GT(loggedMs, nowMs - 600000);
 }

@@ -8,9 +8,9 @@
 //                     empty body)
 //   --port N          port on 127.0.0.1 (default 5679; 0 picks a free one)
 //   --port-file FILE  written (whole, then renamed into place) with the bound port once listening
-//   --log FILE        every request: request line, headers, the unscrambled message, the hash
-//                     check and what was answered, one "KEY value" line each, ending in "END";
-//                     written before the answer is sent
+//   --log FILE        every request: request line, arrival time (ms since 1970, wall clock),
+//                     headers, the unscrambled message, the hash check and what was answered, one
+//                     "KEY value" line each, ending in "END"; written before the answer is sent
 //   --reports FILE    one line per UpdateInstInfo report: DevName=..<TAB>GUID=..<TAB>OSVersion=..
 //   --fault RULE      NAME=FAULT[*N]: the first N requests for NAME (a file name, or the
 //                     operation name for the other requests, or * for every request) get FAULT
@@ -39,6 +39,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -57,6 +58,17 @@ constexpr std::size_t kSendBlock = 1 << 20;
 constexpr int kDripPauseMs = 1000;
 // How often a held answer looks for its go file.
 constexpr int kHoldPollMs = 20;
+// The key requests are unscrambled with: the service's own copy, not the installer's constant, so
+// that requests scrambled with any other key are refused here as the service refuses them.
+constexpr std::string_view kServiceRequestKey = "tolbenKRV";
+
+// The wall clock, which the programs under Wine read too: their logs and this one line up. (The
+// clocks come with <thread>; the whole of <chrono> does not build for Windows here, its "µs"
+// cannot be written in the code page the texts are compiled to.)
+long long MillisecondsSinceEpoch() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 enum class Fault { None, Refuse, Close, Status500, Truncate, MidBody, Silent, Chunked, NoLength, Redirect, Empty, Drip, Hold };
 
@@ -243,7 +255,7 @@ class Server {
     bool wellFormed = false;
     try {
       const std::string scrambled = request.target.empty() ? std::string() : request.target.substr(1);
-      message = ScrambleText(scrambled, kRequestKey, false);
+      message = ScrambleText(scrambled, kServiceRequestKey, false);
       wellFormed = true;
     } catch (const ConversionError&) {
       entry += "MESSAGE-ERROR not hexadecimal\n";
@@ -410,6 +422,7 @@ class Server {
     while (ReadRequest(socket.get(), pending, request)) {
       const int number = ++requestCount_;
       std::string entry = "REQUEST " + std::to_string(number) + " " + request.line + "\n";
+      entry += "TIME " + std::to_string(MillisecondsSinceEpoch()) + "\n";
       for (const std::string& header : request.headerLines) entry += "HEADER " + header + "\n";
       After after = After::End;
       try {

@@ -10,8 +10,13 @@
 //   AnswerPort=P     --answer-port=P    while running, listen on 127.0.0.1:P and answer every
 //                                       HTTP request with status 200 and the body "OK"
 //                                       (as the product's local service on port 8848)
-// Events are appended, one line each, to <its folder>\<its base name>.log:
-//   "start <service name>", "running", "failed", "stop".
+//   AcceptStarts=N   (file only)        once N starts are in the log, every later start request
+//                                       is refused: the program logs "refused" and ends before
+//                                       it reaches the service control manager, which then fails
+//                                       the request (a service that never starts again)
+// Events are appended, one line each, to <its folder>\<its base name>.log, each followed by a tab
+// and the wall-clock time in ms since 1970: "start <service name>", "running", "failed", "stop",
+// "refused".
 // Started directly instead of by the service control manager it exits with code 2.
 #include <winsock2.h>
 #include <windows.h>
@@ -30,11 +35,15 @@ constexpr DWORD kFailedStartCode = 1;
 constexpr int kRequestByteLimit = 16384;
 constexpr DWORD kRequestReadTimeoutMs = 2000;
 constexpr DWORD kExitNotAService = 2;
+constexpr DWORD kExitRefused = 3;
+// 100-ns intervals between 1601 (the system's time base) and 1970.
+constexpr ULONGLONG kUnixEpochIn100ns = 116444736000000000ULL;
 
 struct Behaviour {
   DWORD startDelayMs = 0;
   bool failStart = false;
   int answerPort = 0;
+  int acceptStarts = -1;  // no limit
 };
 
 SERVICE_STATUS_HANDLE g_statusHandle = nullptr;
@@ -52,12 +61,21 @@ std::string OwnPathBase() {
   return base;
 }
 
-void Log(const std::string& line) {
-  const std::string path = OwnPathBase() + ".log";
-  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+std::string LogPath() { return OwnPathBase() + ".log"; }
+
+// The wall clock, which the component server on the Linux side reads too.
+ULONGLONG MillisecondsSinceEpoch() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const ULONGLONG ticks = (ULONGLONG(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  return (ticks - kUnixEpochIn100ns) / 10000;
+}
+
+void Log(const std::string& event) {
+  HANDLE file = CreateFileA(LogPath().c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
-  const std::string text = line + "\r\n";
+  const std::string text = event + "\t" + std::to_string(MillisecondsSinceEpoch()) + "\r\n";
   DWORD written = 0;
   WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   CloseHandle(file);
@@ -69,6 +87,7 @@ Behaviour ReadBehaviour(DWORD argc, char** argv) {
   b.startDelayMs = GetPrivateProfileIntA("Service", "StartDelayMs", 0, ini.c_str());
   b.failStart = GetPrivateProfileIntA("Service", "FailStart", 0, ini.c_str()) != 0;
   b.answerPort = static_cast<int>(GetPrivateProfileIntA("Service", "AnswerPort", 0, ini.c_str()));
+  b.acceptStarts = static_cast<int>(GetPrivateProfileIntA("Service", "AcceptStarts", -1, ini.c_str()));
   for (DWORD i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--start-delay=", 0) == 0) b.startDelayMs = std::strtoul(arg.c_str() + 14, nullptr, 10);
@@ -182,7 +201,31 @@ void WINAPI ServiceMain(DWORD argc, char** argv) {
 
 }  // namespace
 
+// Starts so far: the "start" lines of the log.
+int StartsLogged() {
+  HANDLE file = CreateFileA(LogPath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  std::string text;
+  char buffer[4096];
+  DWORD read = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
+  CloseHandle(file);
+  int starts = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    if (text.compare(at, 6, "start ") == 0) ++starts;
+    const std::size_t end = text.find('\n', at);
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return starts;
+}
+
 int main() {
+  const int acceptStarts = ReadBehaviour(0, nullptr).acceptStarts;
+  if (acceptStarts >= 0 && StartsLogged() >= acceptStarts) {
+    Log("refused");
+    return static_cast<int>(kExitRefused);
+  }
   // An own-process service: the dispatcher ignores the name, so one table serves every copy.
   char emptyName[] = "";
   SERVICE_TABLE_ENTRYA table[] = {{emptyName, ServiceMain}, {nullptr, nullptr}};
