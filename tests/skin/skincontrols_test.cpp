@@ -867,11 +867,12 @@ TEST(PushButton, DropdownMenuOpensUnderTheButtonAndThePressThatOpensItDoesNotCli
     SendMessageA(button.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.pressX, 15));
     if (!c.opens) PumpFor(200);
     KillTimer(nullptr, timer);
-    SendMessageA(button.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(c.pressX, 15));
     ASSERT_EQ(gMenusSeen, c.opens ? 1 : 0);
+    // The menu's loop takes the release of a press that opened it; otherwise it comes here.
+    if (!c.opens) SendMessageA(button.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(c.pressX, 15));
     EXPECT_EQ(clicks, c.opens ? 0 : 1);
     EXPECT_FALSE(button.Down());
-    EXPECT_FALSE(button.Pressing()) << "no pressed look after the menu";
+    EXPECT_FALSE(button.Pressing()) << "the pressed look stays after the menu";
     if (c.opens) {
       // At the parent-client point (left - 4, top + height - 4).
       POINT at{30 - 4, 40 + 30 - 4};
