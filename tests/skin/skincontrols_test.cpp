@@ -589,8 +589,15 @@ TEST(Panel, BackgroundPictureFillsByEachFillType) {
     PumpFor(50);
     const TBitmap32& b = panel.Buffer();
     ASSERT_EQ(b.Width(), c.width);
-    for (int y = 0; y < c.height; ++y)
-      for (int x = 0; x < c.width; ++x) ASSERT_EQ(b.Pixel(x, y), c.expected(x, y)) << x << "," << y;
+    int mismatches = 0;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        if (b.Pixel(x, y) != c.expected(x, y) && mismatches++ < 3) {
+          ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << b.Pixel(x, y) << ", expected " << c.expected(x, y);
+        }
+      }
+    }
+    EXPECT_EQ(mismatches, 0);
   }
 }
 
@@ -760,6 +767,7 @@ std::vector<std::pair<int, int>> InkBands(const TBitmap32& b, TColor32 fill, int
 TEST(CornerButton, WordWrapBreaksTheCaptionIntoLinesCentredAsABlock) {
   for (bool wrap : {false, true}) {
     SCOPED_TRACE(wrap);
+    SetCursorPos(0, 0);
     InstallerLikeForm f;
     TMlSkinCornerButton button(&f.form);
     button.SetBounds(20, 20, 70, 80);
@@ -798,6 +806,7 @@ TEST(CornerButton, CornersLeftOutStaySquareAndFilled) {
   for (const Case& c : {Case{kAllCorners, true, true, true, true}, Case{TopLeft | BottomRight, true, false, false, true},
                         Case{0, false, false, false, false}}) {
     SCOPED_TRACE(c.corners);
+    SetCursorPos(0, 0);  // the normal colour: not hot
     InstallerLikeForm f;
     TMlSkinCornerButton button(&f.form);
     button.SetBounds(20, 20, 60, 30);
