@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -574,19 +575,20 @@ TEST(Panel, BackgroundPictureFillsByEachFillType) {
       {"auto stretch, width of the picture is not sliced", ftAutoStretch, "TestPattern", 6, 14, 0, 0,
        [](int x, int y) { return PatternPixel(x, y < 2 ? y : y >= 12 ? y - 8 : 2 + NearestSource(y - 2, 2, 10)); }},
   };
+  InstallerLikeForm f;
+  TMlSkinPanel panel(&f.form);
+  panel.SetAlpha(0);
+  panel.SetBorderSides(0);
+  ASSERT_TRUE(f.ShowAndSettle());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    InstallerLikeForm f;
-    TMlSkinPanel panel(&f.form);
     panel.SetBounds(10, 10, c.width, c.height);
-    panel.SetAlpha(0);
-    panel.SetBorderSides(0);
     panel.SetBackgroundImage(c.image);
     panel.SetBackgroundFillType(c.type);
     panel.SetBackgroundOffsetX(c.offsetX);
     panel.SetBackgroundOffsetY(c.offsetY);
-    ASSERT_TRUE(f.ShowAndSettle());
-    PumpFor(50);
+    panel.Invalidate();  // the offsets alone do not repaint
+    panel.Update();
     const TBitmap32& b = panel.Buffer();
     ASSERT_EQ(b.Width(), c.width);
     int mismatches = 0;
@@ -611,41 +613,47 @@ TEST(Panel, CustomDrawComesBetweenPictureAndBorderAndTheCaptionIsCentred) {
     std::uint8_t alpha;
     bool drawn;
   };
-  for (const Case& c : {Case{255, false}, Case{192, true}, Case{0, true}}) {
-    SCOPED_TRACE(int(c.alpha));
-    InstallerLikeForm f;
-    TMlSkinPanel panel(&f.form);
-    panel.SetBounds(10, 10, 60, 40);
+  const Case cases[] = {{255, false}, {192, true}, {0, true}};
+  InstallerLikeForm f;
+  std::vector<std::unique_ptr<TMlSkinPanel>> panels;
+  struct Seen {
+    int calls = 0;
+    bool pictureWasThere = false;
+  };
+  std::vector<Seen> seen(std::size(cases));
+  for (const Case& c : cases) {
+    const std::size_t i = panels.size();
+    TMlSkinPanel& panel = *panels.emplace_back(std::make_unique<TMlSkinPanel>(&f.form));
+    panel.SetBounds(10 + 70 * int(i), 10, 60, 40);
     panel.SetAlpha(c.alpha);
     panel.SetBorderSides(sdLeft | sdTop);
     panel.SetDoubleBorder(false);
     panel.SetBackgroundImage("TestBlock");
     panel.SetBackgroundOffsetX(20);
     panel.SetBackgroundOffsetY(20);
-    int calls = 0;
-    bool pictureWasThere = false;
-    panel.OnCustomDraw = [&](TMlSkinCustomControl*, TBitmap32& buffer) {
-      ++calls;
-      pictureWasThere = buffer.Pixel(21, 21) == Color32(0, 0, 255);
+    panel.OnCustomDraw = [&seen, i, red](TMlSkinCustomControl*, TBitmap32& buffer) {
+      ++seen[i].calls;
+      seen[i].pictureWasThere = buffer.Pixel(21, 21) == Color32(0, 0, 255);
       buffer.SetPixel(0, 30, red);   // under the left border line
       buffer.SetPixel(40, 30, red);  // open ground
     };
-    ASSERT_TRUE(f.ShowAndSettle());
-    PumpFor(50);
-    EXPECT_EQ(calls > 0, c.drawn);
-    EXPECT_TRUE(pictureWasThere || !c.drawn);
-    EXPECT_EQ(panel.Buffer().Pixel(0, 30), border);
-    EXPECT_EQ(panel.Buffer().Pixel(40, 30) == red, c.drawn);
   }
-
-  InstallerLikeForm f;
   TMlSkinPanel panel(&f.form);
-  panel.SetBounds(10, 10, 61, 40);
+  panel.SetBounds(10, 100, 61, 40);
   panel.SetAlpha(0);
   panel.SetBorderSides(0);
   panel.SetCaption("\xBA\xCD");
   ASSERT_TRUE(f.ShowAndSettle());
   PumpFor(50);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(int(c.alpha));
+    EXPECT_EQ(seen[i].calls > 0, c.drawn);
+    EXPECT_TRUE(seen[i].pictureWasThere || !c.drawn);
+    EXPECT_EQ(panels[i]->Buffer().Pixel(0, 30), border);
+    EXPECT_EQ(panels[i]->Buffer().Pixel(40, 30) == red, c.drawn);
+  }
+
   const TBitmap32 without = panel.Buffer();
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 61; ++x) ASSERT_EQ(without.Pixel(x, y), kBgPixel) << "a caption that is not visible shows";
@@ -671,19 +679,25 @@ TEST(Label, RoundBackgroundFillsARoundedRectangleAndKeepsTheLabelsSize) {
     bool round;
     std::uint8_t alpha;
   };
-  for (const Case& c : {Case{false, 255}, Case{true, 255}, Case{true, 128}}) {
-    SCOPED_TRACE(std::to_string(c.round) + " " + std::to_string(c.alpha));
-    InstallerLikeForm f;
-    TMlSkinLabel label(&f.form);
+  const Case cases[] = {{false, 255}, {true, 255}, {true, 128}};
+  InstallerLikeForm f;
+  std::vector<std::unique_ptr<TMlSkinLabel>> labels;
+  for (const Case& c : cases) {
+    auto& label = *labels.emplace_back(std::make_unique<TMlSkinLabel>(&f.form));
     label.Light.SetActive(false);
     label.SetAutoSize(c.round);  // a rounded label never fits itself to its text
     label.SetRoundBackground(c.round);
-    label.SetBounds(10, 10, 40, 20);
+    label.SetBounds(10, 10 + 30 * int(labels.size()), 40, 20);
     label.SetColor(blue);
     label.SetAlpha(c.alpha);
     label.SetCaption(" ");  // a caption change would fit the label to its text, but not a rounded one
-    ASSERT_TRUE(f.ShowAndSettle());
-    PumpFor(50);
+  }
+  ASSERT_TRUE(f.ShowAndSettle());
+  PumpFor(50);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(std::to_string(c.round) + " " + std::to_string(c.alpha));
+    TMlSkinLabel& label = *labels[i];
     const TBitmap32& b = label.Buffer();
     const TColor32 fill = BlendPixel(Color32FromColorRef(blue, c.alpha), kBgPixel, cmBlend);
     ASSERT_EQ(label.Width(), 40);
@@ -708,46 +722,55 @@ TEST(CornerButton, ImageAndHotImageFollowTheStateAndThePressedOffset) {
   const TColor32 red = Color32(255, 0, 0), blue = Color32(0, 0, 255);
   images.Solid("TestImage", 6, 6, red);
   images.Solid("TestHotImage", 6, 6, blue);
+  SetCursorPos(0, 0);
+  InstallerLikeForm f;
+  TMlSkinCornerButton withHot(&f.form), without(&f.form);
+  for (TMlSkinCornerButton* b : {&withHot, &without}) {
+    b->SetBounds(20, b == &withHot ? 20 : 70, 60, 30);
+    b->SetImage("TestImage");
+    b->ImageOffset.SetX(10);
+    b->ImageOffset.SetY(8);
+    b->SetPressedOffset(3);
+  }
+  withHot.SetHotImage("TestHotImage");
+  ASSERT_TRUE(f.ShowAndSettle());
   enum State { kNormal, kHot, kPressed };
   struct Case {
-    bool hotImage;
+    TMlSkinCornerButton& button;
     State state;
     TColor32 shown;
     int shift;
   };
+  // In this order: each button is left alone, then hovered, then pressed.
   const Case cases[] = {
-      {true, kNormal, red, 0}, {true, kHot, blue, 0}, {true, kPressed, blue, 3},
-      {false, kNormal, red, 0}, {false, kHot, red, 0}, {false, kPressed, red, 3},
+      {withHot, kNormal, red, 0}, {withHot, kHot, blue, 0}, {withHot, kPressed, blue, 3},
+      {without, kNormal, red, 0}, {without, kHot, red, 0}, {without, kPressed, red, 3},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.hotImage) + " state " + std::to_string(c.state));
-    SetCursorPos(0, 0);
-    InstallerLikeForm f;
-    TMlSkinCornerButton button(&f.form);
-    button.SetBounds(20, 20, 60, 30);
-    button.SetImage("TestImage");
-    if (c.hotImage) button.SetHotImage("TestHotImage");
-    button.ImageOffset.SetX(10);
-    button.ImageOffset.SetY(8);
-    button.SetPressedOffset(3);
-    ASSERT_TRUE(f.ShowAndSettle());
-    if (c.state != kNormal) {
+    SCOPED_TRACE(std::string(&c.button == &withHot ? "with" : "without") + " hot image, state " + std::to_string(c.state));
+    HWND h = c.button.Handle();
+    if (c.state == kHot) {
       RECT r;
-      GetWindowRect(button.Handle(), &r);
+      GetWindowRect(h, &r);
       SetCursorPos(r.left + 40, r.top + 20);
-      ASSERT_TRUE(WaitUntil([&] { return button.Hot(); }));
+      ASSERT_TRUE(WaitUntil([&] { return c.button.Hot(); }));
     }
-    if (c.state == kPressed) SendMessageA(button.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 20));
-    RepaintNow(button);
-    const TBitmap32& b = button.Buffer();
+    if (c.state == kPressed) SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 20));
+    RepaintNow(c.button);
+    const TBitmap32& b = c.button.Buffer();
     const int x0 = 10 + c.shift, y0 = 8 + c.shift;
+    int wrong = 0;
     for (int y = 0; y < 6; ++y)
-      for (int x = 0; x < 6; ++x) ASSERT_EQ(b.Pixel(x0 + x, y0 + y), c.shown) << x << "," << y;
+      for (int x = 0; x < 6; ++x) wrong += b.Pixel(x0 + x, y0 + y) != c.shown;
+    EXPECT_EQ(wrong, 0);
     EXPECT_NE(b.Pixel(x0 - 1, y0 + 2), c.shown);
     EXPECT_NE(b.Pixel(x0 + 2, y0 - 1), c.shown);
-    if (c.state == kPressed) SendMessageA(button.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(40, 20));
+    if (c.state == kPressed) {
+      SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(40, 20));
+      SetCursorPos(0, 0);
+      ASSERT_TRUE(WaitUntil([&] { return !c.button.Hot(); }));
+    }
   }
-  SetCursorPos(0, 0);
 }
 
 // The rows of a button's image that hold caption ink (pixels other than the fill), as bands of
@@ -803,19 +826,24 @@ TEST(CornerButton, CornersLeftOutStaySquareAndFilled) {
     TMlCorners corners;
     bool topLeft, topRight, bottomLeft, bottomRight;  // rounded
   };
-  for (const Case& c : {Case{kAllCorners, true, true, true, true}, Case{TopLeft | BottomRight, true, false, false, true},
-                        Case{0, false, false, false, false}}) {
-    SCOPED_TRACE(c.corners);
-    SetCursorPos(0, 0);  // the normal colour: not hot
-    InstallerLikeForm f;
-    TMlSkinCornerButton button(&f.form);
-    button.SetBounds(20, 20, 60, 30);
+  const Case cases[] = {{kAllCorners, true, true, true, true}, {TopLeft | BottomRight, true, false, false, true},
+                        {0, false, false, false, false}};
+  SetCursorPos(0, 0);  // the normal colour: not hot
+  InstallerLikeForm f;
+  std::vector<std::unique_ptr<TMlSkinCornerButton>> buttons;
+  for (const Case& c : cases) {
+    auto& button = *buttons.emplace_back(std::make_unique<TMlSkinCornerButton>(&f.form));
+    button.SetBounds(20, 20 + 40 * int(buttons.size()), 60, 30);
     button.SetCorners(c.corners);
     button.SetNormalColor(fillColor);
     button.SetBorderColor(borderColor);
-    ASSERT_TRUE(f.ShowAndSettle());
-    PumpFor(50);
-    const TBitmap32& b = button.Buffer();
+  }
+  ASSERT_TRUE(f.ShowAndSettle());
+  PumpFor(50);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.corners);
+    const TBitmap32& b = buttons[i]->Buffer();
     const TColor32 fill = Color32FromColorRef(fillColor), border = Color32FromColorRef(borderColor);
     struct Corner {
       bool rounded;
@@ -964,20 +992,21 @@ TEST(Slider, ThumbSitsAtTheValueAndAlwaysShowKeepsItInsideTheBar) {
       {0, 0, 100, 0, false, false},  {100, 0, 100, 5, true, false}, {100, 0, 100, 5, false, false},
       {-5, -10, 10, -3, true, false}, {0, 0, 100, 0, false, true},  // hovering with a hot image: inside too
   };
-  for (const Case& c : cases) {
+  SetCursorPos(0, 0);
+  InstallerLikeForm f;
+  Slider s(f);
+  ASSERT_TRUE(f.ShowAndSettle());
+  for (const Case& c : cases) {  // the hovered case last: the cursor stays on the bar
     SCOPED_TRACE(std::to_string(c.value) + " in " + std::to_string(c.min) + ".." + std::to_string(c.max) + " offset " +
                  std::to_string(c.offset) + " always " + std::to_string(c.alwaysShow) + " hover " +
                  std::to_string(c.hover));
-    SetCursorPos(0, 0);
-    InstallerLikeForm f;
-    Slider s(f);
     s.bar.SetMinValue(c.min);
     s.bar.SetMaxValue(c.max);
     s.bar.SetValue(c.value);
     s.bar.TrackButton.Offset = c.offset;
     s.bar.TrackButton.AlwaysShow = c.alwaysShow;
     if (c.hover) s.bar.TrackButton.SetHot("TestThumbHot");
-    ASSERT_TRUE(f.ShowAndSettle());
+    s.bar.Invalidate();  // the thumb's settings alone do not repaint
     const TColor32 thumb = c.hover ? Slider::kThumbHot : Slider::kThumb;
     if (c.hover) {
       RECT r;
