@@ -862,12 +862,18 @@ TEST(CornerButton, CornersLeftOutStaySquareAndFilled) {
 void DestroyMenuHandle(HMENU menu) { DestroyMenu(menu); }
 using UniqueHmenu = UniqueAny<HMENU, DestroyMenuHandle>;
 
-// Closes the popup menu the thread is tracking, noting where it was.
+// Closes the popup menu the thread is tracking, noting where it was; gives up on it after some
+// 5 s, so that a menu that never shows cannot hold the test.
 RECT gMenuRect;
-int gMenusSeen;
+int gMenusSeen, gMenuTicks;
 void CALLBACK CloseMenuWhenShown(HWND, UINT, UINT_PTR id, DWORD) {
   HWND menu = FindWindowA("#32768", nullptr);
-  if (!menu || !IsWindowVisible(menu)) return;
+  if (!menu || !IsWindowVisible(menu)) {
+    if (++gMenuTicks < 100) return;
+    KillTimer(nullptr, id);
+    EndMenu();
+    return;
+  }
   GetWindowRect(menu, &gMenuRect);
   ++gMenusSeen;
   KillTimer(nullptr, id);
@@ -899,7 +905,7 @@ TEST(PushButton, DropdownMenuOpensUnderTheButtonAndThePressThatOpensItDoesNotCli
     if (c.withOnClick) button.OnClick = [&](ui::Control&) { ++clicks; };
     ASSERT_TRUE(f.ShowAndSettle());
     SetForegroundWindow(f.Handle());
-    gMenusSeen = 0;
+    gMenusSeen = gMenuTicks = 0;
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, CloseMenuWhenShown);
     SendMessageA(button.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.pressX, 15));
     if (!c.opens) PumpFor(200);
