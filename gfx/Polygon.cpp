@@ -139,6 +139,10 @@ void FillPolygon(TBitmap32& dst, const TArrayOfFloatPoint& polygon, TColor32 col
 }
 
 TArrayOfFloatPoint RoundRectPolygon(const TFloatRect& rect, float radius) {
+  return RoundRectPolygon(rect, radius, TRoundedCorners{});
+}
+
+TArrayOfFloatPoint RoundRectPolygon(const TFloatRect& rect, float radius, TRoundedCorners corners) {
   const float w = rect.Right - rect.Left, h = rect.Bottom - rect.Top;
   if (w <= 0 || h <= 0) return {};
   const float r = std::clamp(radius, 0.0f, std::min(w, h) / 2);
@@ -146,10 +150,14 @@ TArrayOfFloatPoint RoundRectPolygon(const TFloatRect& rect, float radius) {
   const float pi = std::numbers::pi_v<float>;
   const float l = rect.Left + r, t = rect.Top + r, rr = rect.Right - r, b = rect.Bottom - r;
   TArrayOfFloatPoint out;
-  AppendArc(out, rr, t, r, -pi / 2, 0);       // top right
-  AppendArc(out, rr, b, r, 0, pi / 2);        // bottom right
-  AppendArc(out, l, b, r, pi / 2, pi);        // bottom left
-  AppendArc(out, l, t, r, pi, 3 * pi / 2);    // top left
+  auto corner = [&](bool round, float cx, float cy, float a0, float a1, float x, float y) {
+    if (round) AppendArc(out, cx, cy, r, a0, a1);
+    else out.push_back({x, y});
+  };
+  corner(corners.TopRight, rr, t, -pi / 2, 0, rect.Right, rect.Top);
+  corner(corners.BottomRight, rr, b, 0, pi / 2, rect.Right, rect.Bottom);
+  corner(corners.BottomLeft, l, b, pi / 2, pi, rect.Left, rect.Bottom);
+  corner(corners.TopLeft, l, t, pi, 3 * pi / 2, rect.Left, rect.Top);
   return out;
 }
 

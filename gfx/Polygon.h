@@ -28,6 +28,11 @@ void FillPolygon(TBitmap32& dst, const TArrayOfFloatPoint& polygon, TColor32 col
 // The outline of rect with rounded corners: the rectangle shrunk by radius on every side and
 // grown back by radius with round joins. The radius is limited to half the shorter side.
 TArrayOfFloatPoint RoundRectPolygon(const TFloatRect& rect, float radius);
+// The same outline with only some corners rounded; the others keep their right angle.
+struct TRoundedCorners {
+  bool TopLeft = true, TopRight = true, BottomRight = true, BottomLeft = true;
+};
+TArrayOfFloatPoint RoundRectPolygon(const TFloatRect& rect, float radius, TRoundedCorners corners);
 
 // The area a line of the given width covers along the points, with round joins and round ends;
 // closed also joins the last point back to the first.

@@ -142,7 +142,16 @@ void TMlSkinCustomButton::PopUpMenu() {
   if (Parent()) ClientToScreen(Parent()->Handle(), &at);
   ReleaseMouse();
   TrackPopupMenu(dropdownMenu_, TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, 0, Handle(), nullptr);
-  menuJustClosed_ = true;
+  // The menu took the rest of the press: its release never comes here, so the press ends now
+  // (no pressed look or hold repeat left behind).
+  pressing_ = false;
+  delayTimer_.SetEnabled(false);
+  repeatTimer_.SetEnabled(false);
+  // A click on this button that closed the menu waits in the queue; it must not open the menu
+  // again. A menu closed any other way (an item chosen, Escape) leaves the next press alone.
+  MSG waiting;
+  menuJustClosed_ = PeekMessageA(&waiting, Handle(), WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE) ||
+                    PeekMessageA(&waiting, Handle(), WM_LBUTTONDBLCLK, WM_LBUTTONDBLCLK, PM_NOREMOVE);
   SetDown(false);
 }
 
@@ -327,7 +336,11 @@ void TMlSkinCustomCornerButton::PaintFrame(TBitmap32& buffer, TColor32 state) {
   const int w = buffer.Width(), h = buffer.Height();
   const int radius = RoundSize();
   const TSides sides = BorderSides();
-  FillPolygon(buffer, RoundRectPolygon({0, 0, float(w), float(h)}, float(radius)), state);
+  // A corner left out of Corners keeps its right angle in the fill and the outline alike, so
+  // that its border lines close a filled corner.
+  const TRoundedCorners rounded{(corners_ & TopLeft) != 0, (corners_ & TopRight) != 0, (corners_ & BottomRight) != 0,
+                                (corners_ & BottomLeft) != 0};
+  FillPolygon(buffer, RoundRectPolygon({0, 0, float(w), float(h)}, float(radius), rounded), state);
 
   auto bordered = [&](TMlCorner corner, TSides a, TSides b) {
     return (corners_ & corner) && (sides & a) && (sides & b);
@@ -336,7 +349,8 @@ void TMlSkinCustomCornerButton::PaintFrame(TBitmap32& buffer, TColor32 state) {
   if (bordered(TopLeft, sdLeft, sdTop) || bordered(TopRight, sdTop, sdRight) ||
       bordered(BottomRight, sdRight, sdBottom) || bordered(BottomLeft, sdLeft, sdBottom)) {
     const TFloatRect inset{kOutlineInset, kOutlineInset, w - kOutlineInset, h - kOutlineInset};
-    StrokePolyline(buffer, RoundRectPolygon(inset, float(radius)), borderWidth_ * kOutlineWidthFactor, border, true);
+    StrokePolyline(buffer, RoundRectPolygon(inset, float(radius), rounded), borderWidth_ * kOutlineWidthFactor, border,
+                   true);
   }
 
   // Straight lines along each side between its corners; a rounded corner keeps `radius` pixels

@@ -255,6 +255,9 @@ void TMlSkinProgressBar::MouseDown(ui::MouseButton button, WPARAM keys, int x, i
     CaptureMouse();
     repeatTimer_.SetEnabled(true);
     pressPoint_ = p;
+    // Only a drag holds the thumb by a point of its own; the offset of an earlier drag would
+    // move every later track press aside.
+    grabOffset_ = 0;
     TrackPress();
   }
   SetFocus();

@@ -5,10 +5,16 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "skin/SkinButtons.h"
 #include "skin/SkinPanel.h"
+#include "base/UniqueAny.h"
 #include "skin/SkinProgressBar.h"
 #include "tests/skin/SkinTestSupport.h"
 #include "ui/Application.h"
@@ -493,3 +499,587 @@ TEST(CheckBox, RightToLeftPutsTheBoxAtTheRightEndAndAlignsTheCaptionToIt) {
     EXPECT_LE(c.mode == ui::BiDiMode::LeftToRight ? left - c.textFrom : c.textTo - right, 2);
   }
 }
+
+// ---------------------------------------------------------------------------------------------
+// The options the installer's window leaves unused: panel pictures and custom drawing, rounded
+// label backgrounds, button images, word wrap, square corners, the dropdown menu, the hold
+// repeat, and the progress bar as a slider.
+namespace {
+using namespace skintest;
+
+const TColor32 kBgPixel = Color32FromColorRef(kGreen);
+
+void RepaintNow(ui::Control& c) { RedrawWindow(c.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
+
+// Images that only these tests name, handed out through the resource manager's request hook.
+struct TestImages {
+  TestImages() {
+    SkinResManager()->OnImageRequest = [this](TMlSkinResManager*, const std::string& name, TBitmap32*& image) {
+      if (auto it = images.find(name); it != images.end()) image = &it->second;
+    };
+  }
+  ~TestImages() { SkinResManager()->OnImageRequest = nullptr; }
+  TestImages(const TestImages&) = delete;
+  TestImages& operator=(const TestImages&) = delete;
+
+  template <typename PixelOf>
+  TBitmap32& Add(const std::string& name, int w, int h, PixelOf pixel, TDrawMode mode = dmOpaque) {
+    TBitmap32& b = images[name];
+    b.SetSize(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) b.SetPixel(x, y, pixel(x, y));
+    b.DrawMode = mode;
+    return b;
+  }
+  TBitmap32& Solid(const std::string& name, int w, int h, TColor32 c) {
+    return Add(name, w, h, [c](int, int) { return c; });
+  }
+  std::map<std::string, TBitmap32> images;
+};
+
+// Every pixel of the 6 x 6 pattern differs from every other and from the window's green.
+TColor32 PatternPixel(int x, int y) { return Color32(std::uint8_t(20 + 30 * x), std::uint8_t(30 + 30 * y), 230); }
+
+// The source pixel a nearest-neighbour stretch of `from` pixels over `to` pixels takes for o.
+int NearestSource(int o, int from, int to) { return int((2 * o + 1) * from / (2 * to)); }
+
+TEST(Panel, BackgroundPictureFillsByEachFillType) {
+  TestImages images;
+  images.Add("TestPattern", 6, 6, PatternPixel);
+  images.Add("TestTranslucent", 2, 2, [](int, int) { return Color32(255, 0, 0, 128); });
+  struct Case {
+    const char* what;
+    TMlPngFillType type;
+    const char* image;
+    int width, height, offsetX, offsetY;
+    std::function<TColor32(int x, int y)> expected;  // the panel's pixel at (x, y)
+  };
+  auto inside = [](int x, int y, int w, int h) { return x >= 0 && y >= 0 && x < w && y < h; };
+  auto at = [&](int x, int y) { return inside(x, y, 6, 6) ? PatternPixel(x, y) : kBgPixel; };
+  const Case cases[] = {
+      {"normal, at its offset", ftNormal, "TestPattern", 20, 14, 3, -2, [&](int x, int y) { return at(x - 3, y + 2); }},
+      {"normal blends even an opaque-mode picture", ftNormal, "TestTranslucent", 20, 14, 4, 5,
+       [&](int x, int y) {
+         return inside(x - 4, y - 5, 2, 2) ? BlendPixel(Color32(255, 0, 0, 128), kBgPixel, cmBlend) : kBgPixel;
+       }},
+      {"tile", ftTile, "TestPattern", 20, 14, 3, 3, [](int x, int y) { return PatternPixel(x % 6, y % 6); }},
+      {"centre", ftCenter, "TestPattern", 20, 15, 0, 0, [&](int x, int y) { return at(x - 7, y - 4); }},
+      {"stretch", ftStretch, "TestPattern", 24, 15, 0, 0,
+       [](int x, int y) { return PatternPixel(NearestSource(x, 6, 24), NearestSource(y, 6, 15)); }},
+      // Nine-slice by thirds (2 pixels here): corners keep their size, edges and middle stretch.
+      {"auto stretch", ftAutoStretch, "TestPattern", 20, 14, 0, 0,
+       [](int x, int y) {
+         auto slice = [](int o, int size) { return o < 2 ? o : o >= size - 2 ? o - (size - 6) : 2 + NearestSource(o - 2, 2, size - 4); };
+         return PatternPixel(slice(x, 20), slice(y, 14));
+       }},
+      {"auto stretch, width of the picture is not sliced", ftAutoStretch, "TestPattern", 6, 14, 0, 0,
+       [](int x, int y) { return PatternPixel(x, y < 2 ? y : y >= 12 ? y - 8 : 2 + NearestSource(y - 2, 2, 10)); }},
+  };
+  InstallerLikeForm f;
+  TMlSkinPanel panel(&f.form);
+  panel.SetAlpha(0);
+  panel.SetBorderSides(0);
+  ASSERT_TRUE(f.ShowAndSettle());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    panel.SetBounds(10, 10, c.width, c.height);
+    panel.SetBackgroundImage(c.image);
+    panel.SetBackgroundFillType(c.type);
+    panel.SetBackgroundOffsetX(c.offsetX);
+    panel.SetBackgroundOffsetY(c.offsetY);
+    panel.Invalidate();  // the offsets alone do not repaint
+    panel.Update();
+    const TBitmap32& b = panel.Buffer();
+    ASSERT_EQ(b.Width(), c.width);
+    int mismatches = 0;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        if (b.Pixel(x, y) != c.expected(x, y) && mismatches++ < 3) {
+          ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << b.Pixel(x, y) << ", expected " << c.expected(x, y);
+        }
+      }
+    }
+    EXPECT_EQ(mismatches, 0);
+  }
+}
+
+// The custom-draw event comes after the colour and the picture and before the border lines,
+// and only while the panel lets its background show; the caption sits in the middle.
+TEST(Panel, CustomDrawComesBetweenPictureAndBorderAndTheCaptionIsCentred) {
+  TestImages images;
+  images.Solid("TestBlock", 4, 4, Color32(0, 0, 255));
+  const TColor32 red = Color32(255, 0, 0), border = Color32FromColorRef(14273466);
+  struct Case {
+    std::uint8_t alpha;
+    bool drawn;
+  };
+  const Case cases[] = {{255, false}, {192, true}, {0, true}};
+  InstallerLikeForm f;
+  std::vector<std::unique_ptr<TMlSkinPanel>> panels;
+  struct Seen {
+    int calls = 0;
+    bool pictureWasThere = false;
+  };
+  std::vector<Seen> seen(std::size(cases));
+  for (const Case& c : cases) {
+    const std::size_t i = panels.size();
+    TMlSkinPanel& panel = *panels.emplace_back(std::make_unique<TMlSkinPanel>(&f.form));
+    panel.SetBounds(10 + 70 * int(i), 10, 60, 40);
+    panel.SetAlpha(c.alpha);
+    panel.SetBorderSides(sdLeft | sdTop);
+    panel.SetDoubleBorder(false);
+    panel.SetBackgroundImage("TestBlock");
+    panel.SetBackgroundOffsetX(20);
+    panel.SetBackgroundOffsetY(20);
+    panel.OnCustomDraw = [&seen, i, red](TMlSkinCustomControl*, TBitmap32& buffer) {
+      ++seen[i].calls;
+      seen[i].pictureWasThere = buffer.Pixel(21, 21) == Color32(0, 0, 255);
+      buffer.SetPixel(0, 30, red);   // under the left border line
+      buffer.SetPixel(40, 30, red);  // open ground
+    };
+  }
+  TMlSkinPanel panel(&f.form);
+  panel.SetBounds(10, 100, 61, 40);
+  panel.SetAlpha(0);
+  panel.SetBorderSides(0);
+  panel.SetCaption("\xBA\xCD");
+  ASSERT_TRUE(f.ShowAndSettle());
+  PumpFor(50);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(int(c.alpha));
+    EXPECT_EQ(seen[i].calls > 0, c.drawn);
+    EXPECT_TRUE(seen[i].pictureWasThere || !c.drawn);
+    EXPECT_EQ(panels[i]->Buffer().Pixel(0, 30), border);
+    EXPECT_EQ(panels[i]->Buffer().Pixel(40, 30) == red, c.drawn);
+  }
+
+  const TBitmap32 without = panel.Buffer();
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 61; ++x) ASSERT_EQ(without.Pixel(x, y), kBgPixel) << "a caption that is not visible shows";
+  panel.SetCaptionVisible(true);
+  RepaintNow(panel);
+  const SIZE text = MeasureText("\xBA\xCD", panel.GetFont());
+  const RECT box{(61 - text.cx) / 2, (40 - text.cy) / 2, (61 - text.cx) / 2 + text.cx, (40 - text.cy) / 2 + text.cy};
+  int ink = 0;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 61; ++x) {
+      if (panel.Buffer().Pixel(x, y) == without.Pixel(x, y)) continue;
+      ++ink;
+      const POINT p{x, y};
+      ASSERT_TRUE(PtInRect(&box, p)) << "ink outside the centred text box at " << x << "," << y;
+    }
+  }
+  EXPECT_GT(ink, 10);
+}
+
+TEST(Label, RoundBackgroundFillsARoundedRectangleAndKeepsTheLabelsSize) {
+  const COLORREF blue = RGB(0, 0, 255);
+  struct Case {
+    bool round;
+    std::uint8_t alpha;
+  };
+  const Case cases[] = {{false, 255}, {true, 255}, {true, 128}};
+  InstallerLikeForm f;
+  std::vector<std::unique_ptr<TMlSkinLabel>> labels;
+  for (const Case& c : cases) {
+    auto& label = *labels.emplace_back(std::make_unique<TMlSkinLabel>(&f.form));
+    label.Light.SetActive(false);
+    label.SetAutoSize(c.round);  // a rounded label never fits itself to its text
+    label.SetRoundBackground(c.round);
+    label.SetBounds(10, 10 + 30 * int(labels.size()), 40, 20);
+    label.SetColor(blue);
+    label.SetAlpha(c.alpha);
+    label.SetCaption(" ");  // a caption change would fit the label to its text, but not a rounded one
+  }
+  ASSERT_TRUE(f.ShowAndSettle());
+  PumpFor(50);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(std::to_string(c.round) + " " + std::to_string(c.alpha));
+    TMlSkinLabel& label = *labels[i];
+    const TBitmap32& b = label.Buffer();
+    const TColor32 fill = BlendPixel(Color32FromColorRef(blue, c.alpha), kBgPixel, cmBlend);
+    ASSERT_EQ(label.Width(), 40);
+    ASSERT_EQ(label.Height(), 20);
+    // Radius 5: the corner pixels lie wholly outside the arc, (1, 1) partly, the edges' middles inside.
+    for (POINT corner : {POINT{0, 0}, POINT{39, 0}, POINT{0, 19}, POINT{39, 19}}) {
+      EXPECT_EQ(b.Pixel(corner.x, corner.y), c.round ? kBgPixel : fill) << corner.x << "," << corner.y;
+    }
+    for (POINT edge : {POINT{20, 0}, POINT{0, 10}, POINT{39, 10}, POINT{20, 19}, POINT{20, 10}}) {
+      EXPECT_EQ(b.Pixel(edge.x, edge.y), fill) << edge.x << "," << edge.y;
+    }
+    if (c.round) {
+      EXPECT_NE(b.Pixel(1, 1), kBgPixel);
+      EXPECT_NE(b.Pixel(1, 1), fill);
+      EXPECT_LT(BlueOf(b.Pixel(1, 1)), BlueOf(fill));
+    }
+  }
+}
+
+TEST(CornerButton, ImageAndHotImageFollowTheStateAndThePressedOffset) {
+  TestImages images;
+  const TColor32 red = Color32(255, 0, 0), blue = Color32(0, 0, 255);
+  images.Solid("TestImage", 6, 6, red);
+  images.Solid("TestHotImage", 6, 6, blue);
+  SetCursorPos(0, 0);
+  InstallerLikeForm f;
+  TMlSkinCornerButton withHot(&f.form), without(&f.form);
+  for (TMlSkinCornerButton* b : {&withHot, &without}) {
+    b->SetBounds(20, b == &withHot ? 20 : 70, 60, 30);
+    b->SetImage("TestImage");
+    b->ImageOffset.SetX(10);
+    b->ImageOffset.SetY(8);
+    b->SetPressedOffset(3);
+  }
+  withHot.SetHotImage("TestHotImage");
+  ASSERT_TRUE(f.ShowAndSettle());
+  enum State { kNormal, kHot, kPressed };
+  struct Case {
+    TMlSkinCornerButton& button;
+    State state;
+    TColor32 shown;
+    int shift;
+  };
+  // In this order: each button is left alone, then hovered, then pressed.
+  const Case cases[] = {
+      {withHot, kNormal, red, 0}, {withHot, kHot, blue, 0}, {withHot, kPressed, blue, 3},
+      {without, kNormal, red, 0}, {without, kHot, red, 0}, {without, kPressed, red, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(&c.button == &withHot ? "with" : "without") + " hot image, state " + std::to_string(c.state));
+    HWND h = c.button.Handle();
+    if (c.state == kHot) {
+      RECT r;
+      GetWindowRect(h, &r);
+      SetCursorPos(r.left + 40, r.top + 20);
+      ASSERT_TRUE(WaitUntil([&] { return c.button.Hot(); }));
+    }
+    if (c.state == kPressed) SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 20));
+    RepaintNow(c.button);
+    const TBitmap32& b = c.button.Buffer();
+    const int x0 = 10 + c.shift, y0 = 8 + c.shift;
+    int wrong = 0;
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 6; ++x) wrong += b.Pixel(x0 + x, y0 + y) != c.shown;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_NE(b.Pixel(x0 - 1, y0 + 2), c.shown);
+    EXPECT_NE(b.Pixel(x0 + 2, y0 - 1), c.shown);
+    if (c.state == kPressed) {
+      SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(40, 20));
+      SetCursorPos(0, 0);
+      ASSERT_TRUE(WaitUntil([&] { return !c.button.Hot(); }));
+    }
+  }
+}
+
+// The rows of a button's image that hold caption ink (pixels other than the fill), as bands of
+// consecutive rows.
+std::vector<std::pair<int, int>> InkBands(const TBitmap32& b, TColor32 fill, int margin) {
+  std::vector<std::pair<int, int>> bands;
+  for (int y = margin; y < b.Height() - margin; ++y) {
+    bool ink = false;
+    for (int x = margin; x < b.Width() - margin && !ink; ++x) ink = b.Pixel(x, y) != fill;
+    if (!ink) continue;
+    if (!bands.empty() && bands.back().second == y) ++bands.back().second;
+    else bands.push_back({y, y + 1});
+  }
+  return bands;
+}
+
+TEST(CornerButton, WordWrapBreaksTheCaptionIntoLinesCentredAsABlock) {
+  for (bool wrap : {false, true}) {
+    SCOPED_TRACE(wrap);
+    SetCursorPos(0, 0);
+    InstallerLikeForm f;
+    TMlSkinCornerButton button(&f.form);
+    button.SetBounds(20, 20, 70, 80);
+    button.SetRoundSize(0);
+    button.GetFont().SetName("MS Sans Serif");
+    button.GetFont().SetHeight(-11);
+    button.SetText("Install every part now");
+    button.SetWordWrap(wrap);
+    ASSERT_TRUE(f.ShowAndSettle());
+    PumpFor(50);
+    const int lineHeight = MeasureText("Ag", button.GetFont()).cy;
+    ASSERT_GT(MeasureText(button.Text(), button.GetFont()).cx, 70) << "the caption must not fit one line";
+    const auto bands = InkBands(button.Buffer(), Color32FromColorRef(0xFFFFFF), 2);
+    ASSERT_FALSE(bands.empty());
+    const int lines = wrap ? int(bands.size()) : 1;
+    if (wrap) {
+      EXPECT_GE(lines, 2);
+    } else {
+      EXPECT_EQ(bands.size(), 1u);
+    }
+    // The text block is lines x line height, its top at (height - block) div 2 (a single line
+    // is centred by the system, which may round the half pixel the other way).
+    const int top = (80 - lines * lineHeight) / 2, slack = wrap ? 0 : 1;
+    EXPECT_GE(bands.front().first, top - slack);
+    EXPECT_LE(bands.back().second, top + lines * lineHeight + slack);
+  }
+}
+
+// Corners left out of Corners stay square: filled to the corner and closed by the border lines.
+TEST(CornerButton, CornersLeftOutStaySquareAndFilled) {
+  const COLORREF fillColor = RGB(200, 30, 30), borderColor = RGB(20, 20, 160);
+  struct Case {
+    TMlCorners corners;
+    bool topLeft, topRight, bottomLeft, bottomRight;  // rounded
+  };
+  const Case cases[] = {{kAllCorners, true, true, true, true}, {TopLeft | BottomRight, true, false, false, true},
+                        {0, false, false, false, false}};
+  SetCursorPos(0, 0);  // the normal colour: not hot
+  InstallerLikeForm f;
+  std::vector<std::unique_ptr<TMlSkinCornerButton>> buttons;
+  for (const Case& c : cases) {
+    auto& button = *buttons.emplace_back(std::make_unique<TMlSkinCornerButton>(&f.form));
+    button.SetBounds(20, 20 + 40 * int(buttons.size()), 60, 30);
+    button.SetCorners(c.corners);
+    button.SetNormalColor(fillColor);
+    button.SetBorderColor(borderColor);
+  }
+  ASSERT_TRUE(f.ShowAndSettle());
+  PumpFor(50);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.corners);
+    const TBitmap32& b = buttons[i]->Buffer();
+    const TColor32 fill = Color32FromColorRef(fillColor), border = Color32FromColorRef(borderColor);
+    struct Corner {
+      bool rounded;
+      POINT outer, inner;  // the corner pixel, and one diagonally inside it
+    };
+    for (const Corner& k : {Corner{c.topLeft, {0, 0}, {1, 1}}, Corner{c.topRight, {59, 0}, {58, 1}},
+                            Corner{c.bottomLeft, {0, 29}, {1, 28}}, Corner{c.bottomRight, {59, 29}, {58, 28}}}) {
+      EXPECT_EQ(b.Pixel(k.outer.x, k.outer.y), k.rounded ? kBgPixel : border) << k.outer.x << "," << k.outer.y;
+      EXPECT_EQ(b.Pixel(k.inner.x, k.inner.y), k.rounded ? kBgPixel : fill) << k.inner.x << "," << k.inner.y;
+    }
+    EXPECT_EQ(b.Pixel(30, 0), border);
+    EXPECT_EQ(b.Pixel(30, 15), fill);
+  }
+}
+
+void DestroyMenuHandle(HMENU menu) { DestroyMenu(menu); }
+using UniqueHmenu = UniqueAny<HMENU, DestroyMenuHandle>;
+
+// Closes the popup menu the thread is tracking, noting where it was; gives up on it after some
+// 5 s, so that a menu that never shows cannot hold the test.
+RECT gMenuRect;
+int gMenusSeen, gMenuTicks;
+void CALLBACK CloseMenuWhenShown(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND menu = FindWindowA("#32768", nullptr);
+  if (!menu || !IsWindowVisible(menu)) {
+    if (++gMenuTicks < 100) return;
+    KillTimer(nullptr, id);
+    EndMenu();
+    return;
+  }
+  GetWindowRect(menu, &gMenuRect);
+  ++gMenusSeen;
+  KillTimer(nullptr, id);
+  EndMenu();
+}
+
+TEST(PushButton, DropdownMenuOpensUnderTheButtonAndThePressThatOpensItDoesNotClick) {
+  struct Case {
+    const char* what;
+    bool withOnClick;
+    int pressX;  // on the 100-wide button; the arrow is its rightmost 17 pixels
+    bool opens;
+  };
+  const Case cases[] = {
+      {"arrow, with a click handler", true, 95, true},
+      {"body, with a click handler", true, 10, false},
+      {"body, without a click handler", false, 10, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallerLikeForm f;
+    TMlSkinCornerButton button(&f.form);
+    button.SetBounds(30, 40, 100, 30);
+    UniqueHmenu menu(CreatePopupMenu());
+    AppendMenuA(menu.get(), MF_STRING, 1, "First");
+    AppendMenuA(menu.get(), MF_STRING, 2, "Second");
+    button.SetDropdownMenu(menu.get());
+    int clicks = 0;
+    if (c.withOnClick) button.OnClick = [&](ui::Control&) { ++clicks; };
+    ASSERT_TRUE(f.ShowAndSettle());
+    SetForegroundWindow(f.Handle());
+    gMenusSeen = gMenuTicks = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, CloseMenuWhenShown);
+    SendMessageA(button.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.pressX, 15));
+    if (!c.opens) PumpFor(200);
+    KillTimer(nullptr, timer);
+    ASSERT_EQ(gMenusSeen, c.opens ? 1 : 0);
+    // The menu's loop takes the release of a press that opened it; otherwise it comes here.
+    if (!c.opens) SendMessageA(button.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(c.pressX, 15));
+    EXPECT_EQ(clicks, c.opens ? 0 : 1);
+    EXPECT_FALSE(button.Down());
+    EXPECT_FALSE(button.Pressing()) << "the pressed look stays after the menu";
+    if (c.opens) {
+      // At the parent-client point (left - 4, top + height - 4).
+      POINT at{30 - 4, 40 + 30 - 4};
+      ClientToScreen(f.Handle(), &at);
+      EXPECT_EQ(gMenuRect.left, at.x);
+      EXPECT_EQ(gMenuRect.top, at.y);
+    }
+    // A menu closed without a click on the button leaves the next press its own.
+    if (c.withOnClick) {
+      SendMessageA(button.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 15));
+      SendMessageA(button.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(10, 15));
+      EXPECT_EQ(clicks, c.opens ? 1 : 2);
+    }
+  }
+}
+
+// Held down, a button with CycleDownClick raises OnCycleDownClick after 300 ms and then every
+// 10 ms until the release; without it, nothing repeats.
+TEST(PushButton, AHeldButtonRepeatsAfterTheDelayUntilReleased) {
+  for (bool cycle : {true, false}) {
+    SCOPED_TRACE(cycle);
+    InstallerLikeForm f;
+    TMlSkinCornerButton button(&f.form);
+    button.SetBounds(20, 20, 80, 30);
+    button.CycleDownClick = cycle;
+    std::vector<ULONGLONG> repeats;
+    button.OnCycleDownClick = [&](TMlSkinCustomButton*) { repeats.push_back(GetTickCount64()); };
+    int clicks = 0;
+    button.OnClick = [&](ui::Control&) { ++clicks; };
+    ASSERT_TRUE(f.ShowAndSettle());
+    const ULONGLONG pressed = GetTickCount64();
+    SendMessageA(button.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 15));
+    if (cycle) {
+      ASSERT_TRUE(WaitUntil([&] { return repeats.size() >= 6; }, 10000));
+      EXPECT_GE(repeats.front() - pressed, 290u);  // the 300 ms delay, within the tick's granularity
+      // At most one repeat per 10 ms.
+      EXPECT_GE(repeats.back() - repeats.front() + 16, (repeats.size() - 1) * 10);
+    } else {
+      PumpFor(500);
+      EXPECT_TRUE(repeats.empty());
+    }
+    SendMessageA(button.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(40, 15));
+    const std::size_t released = repeats.size();
+    PumpFor(100);
+    EXPECT_EQ(repeats.size(), released) << "repeats after the release";
+    EXPECT_EQ(clicks, 1);
+  }
+}
+
+// A slider: a 200 x 17 bar with an 8 x 11 thumb (a different one while the mouse is over it).
+struct Slider {
+  explicit Slider(InstallerLikeForm& f) : bar(&f.form) {
+    images.Solid("TestThumb", 8, 11, kThumb);
+    images.Solid("TestThumbHot", 8, 11, kThumbHot);
+    bar.SetBounds(20, 40, 200, 17);
+    bar.TrackButton.SetNormal("TestThumb");
+    bar.TrackButton.SetVisible(true);
+  }
+  // The rectangle the thumb must have: its right edge at value / range x width plus the offset,
+  // pushed inside the bar when asked to.
+  static RECT Expected(int value, int min, int max, int offset, bool pushInside) {
+    const int a = int(std::lrint(double(value - min) / (max - min) * 200));
+    RECT r{a + offset - 8, 3, a + offset, 14};
+    if (pushInside && r.left < 0) r = RECT{0, 3, 8, 14};
+    if (pushInside && r.right > 200) r = RECT{192, 3, 200, 14};
+    return r;
+  }
+  static constexpr TColor32 kThumb = Color32(255, 0, 255), kThumbHot = Color32(0, 255, 255);
+  TestImages images;
+  TMlSkinProgressBar bar;
+};
+
+TEST(Slider, ThumbSitsAtTheValueAndAlwaysShowKeepsItInsideTheBar) {
+  struct Case {
+    int value, min, max, offset;
+    bool alwaysShow, hover;
+  };
+  const Case cases[] = {
+      {50, 0, 100, 0, true, false},  {1, 0, 3, 0, true, false},    {0, 0, 100, 0, true, false},
+      {0, 0, 100, 0, false, false},  {100, 0, 100, 5, true, false}, {100, 0, 100, 5, false, false},
+      {-5, -10, 10, -3, true, false}, {0, 0, 100, 0, false, true},  // hovering with a hot image: inside too
+  };
+  SetCursorPos(0, 0);
+  InstallerLikeForm f;
+  Slider s(f);
+  ASSERT_TRUE(f.ShowAndSettle());
+  for (const Case& c : cases) {  // the hovered case last: the cursor stays on the bar
+    SCOPED_TRACE(std::to_string(c.value) + " in " + std::to_string(c.min) + ".." + std::to_string(c.max) + " offset " +
+                 std::to_string(c.offset) + " always " + std::to_string(c.alwaysShow) + " hover " +
+                 std::to_string(c.hover));
+    s.bar.SetMinValue(c.min);
+    s.bar.SetMaxValue(c.max);
+    s.bar.SetValue(c.value);
+    s.bar.TrackButton.Offset = c.offset;
+    s.bar.TrackButton.AlwaysShow = c.alwaysShow;
+    if (c.hover) s.bar.TrackButton.SetHot("TestThumbHot");
+    s.bar.Invalidate();  // the thumb's settings alone do not repaint
+    const TColor32 thumb = c.hover ? Slider::kThumbHot : Slider::kThumb;
+    if (c.hover) {
+      RECT r;
+      GetWindowRect(s.bar.Handle(), &r);
+      SetCursorPos(r.left + 100, r.top + 8);
+      ASSERT_TRUE(WaitUntil([&] {
+        RepaintNow(s.bar);
+        return s.bar.Buffer().Pixel(4, 8) == thumb;
+      }));
+    }
+    RepaintNow(s.bar);
+    const RECT want = Slider::Expected(c.value, c.min, c.max, c.offset, c.alwaysShow || c.hover);
+    const RECT got = s.bar.ThumbRect();
+    EXPECT_TRUE(EqualRect(&got, &want)) << got.left << "," << got.top << "," << got.right << "," << got.bottom;
+    const TBitmap32& b = s.bar.Buffer();
+    for (int x = 0; x < 200; ++x) {
+      const bool on = x >= want.left && x < want.right;
+      ASSERT_EQ(b.Pixel(x, 8) == thumb, on) << x;
+    }
+    EXPECT_NE(b.Pixel(std::clamp<int>(want.left + 2, 0, 199), 2), thumb);  // above the thumb
+  }
+  SetCursorPos(0, 0);
+}
+
+// Dragging the thumb sets the value under the pointer: (x - track left - grab offset) / track
+// width x range + min, rounded and clamped, where the track is the bar less one pixel each side
+// and the grab offset is the press point minus the thumb's centre.
+TEST(Slider, DraggingTheThumbSetsTheValueUnderThePointer) {
+  InstallerLikeForm f;
+  Slider s(f);
+  std::vector<int> changes;
+  s.bar.OnChanged = [&](TMlSkinProgressBar* bar) { changes.push_back(bar->Value()); };
+  ASSERT_TRUE(f.ShowAndSettle());
+  RepaintNow(s.bar);
+  HWND h = s.bar.Handle();
+  // Value 50: the thumb spans 92..100, its centre is 96; pressed at 98 the grab offset is 2.
+  SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(98, 8));
+  EXPECT_EQ(GetCapture(), h);
+  struct Move {
+    int x, value;
+  };
+  // (150 - 3) / 198 x 100 = 74.2; 0 and 100 are clamped; (100 - 3) / 198 x 100 = 48.99.
+  const Move moves[] = {{150, 74}, {3, 0}, {-40, 0}, {400, 100}, {201, 100}, {100, 49}};
+  for (const Move& m : moves) {
+    SendMessageA(h, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(m.x, 8));
+    EXPECT_EQ(s.bar.Value(), m.value) << m.x;
+  }
+  EXPECT_EQ(changes, (std::vector<int>{74, 0, 100, 49}));
+  RepaintNow(s.bar);
+  const RECT want = Slider::Expected(49, 0, 100, 0, true), got = s.bar.ThumbRect();
+  EXPECT_TRUE(EqualRect(&got, &want));
+  SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(100, 8));
+  EXPECT_NE(GetCapture(), h);
+  SendMessageA(h, WM_MOUSEMOVE, 0, MAKELPARAM(30, 8));
+  EXPECT_EQ(s.bar.Value(), 49) << "no drag after the release";
+
+  // A press on the track beside the thumb takes the value under the point, without the offset
+  // of the earlier grab: at 150, (150 - 1) / 198 x 100 = 75.25.
+  SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 8));
+  EXPECT_EQ(s.bar.Value(), 75);
+  SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(150, 8));
+  // Left of the thumb: (20 - 1) / 198 x 100 = 9.6.
+  RepaintNow(s.bar);
+  SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 8));
+  EXPECT_EQ(s.bar.Value(), 10);
+  SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(20, 8));
+  EXPECT_EQ(changes, (std::vector<int>{74, 0, 100, 49, 75, 10}));
+}
+
+}  // namespace

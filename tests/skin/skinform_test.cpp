@@ -703,3 +703,229 @@ TEST(SkinForm, DraggingTheBandTheCaptionOrTheIconMovesTheWindow) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Frame options the installer's window leaves off: the caption's width limit and ellipsis, the
+// full-window dragging mode, the rounded region and the title-to-body gradient.
+namespace {
+using namespace skintest;
+
+unsigned ScreenRgb(COLORREF c) { return Rgb(Color32FromColorRef(c)); }
+
+// What the system's ellipsis rule makes of a text in a width.
+std::string Shortened(const std::string& text, const ui::Font& font, int width, UINT ellipsis) {
+  std::vector<char> buffer(text.begin(), text.end());
+  buffer.resize(text.size() + 8, '\0');  // room for the ellipsis
+  ui::UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+  ui::SelectObjectScope selected(dc.get(), font.Handle());
+  RECT r{0, 0, width, 40};
+  DrawTextA(dc.get(), buffer.data(), -1, &r, DT_SINGLELINE | DT_NOPREFIX | DT_MODIFYSTRING | ellipsis);
+  return std::string(buffer.data());
+}
+
+TEST(SkinForm, TitleCaptionIsCutAtMaxWidthWithTheChosenEllipsis) {
+  InstallerLikeForm f;
+  const TColor32 green = Color32FromColorRef(kGreen);
+  auto band = [&](const std::string& caption, int maxWidth, TEllipsisPosition ellipsis) {
+    f.label.SetCaption(caption);
+    f.label.MaxWidth = maxWidth;
+    f.label.EllipsisPosition = ellipsis;
+    TBitmap32 title(kWidth, 27);
+    title.Clear(green);
+    f.label.Paint(title);
+    return title;
+  };
+  auto same = [](const TBitmap32& a, const TBitmap32& b) { return std::equal(a.Bits(), a.Bits() + a.Width() * a.Height(), b.Bits()); };
+  const std::string name = "VeltraDRM Enterprise Client Installer", path = "C:\\ProgramData\\VLTDRM\\VltClient.exe";
+  const int left = 20, limit = 70;
+  ASSERT_GT(MeasureText(name, f.label.Font()).cx, limit + 20);
+  ASSERT_GT(MeasureText(path, f.label.Font()).cx, limit + 20);
+
+  struct Case {
+    const char* what;
+    const std::string& caption;
+    TEllipsisPosition ellipsis;
+    UINT flag;  // the system's flag that shortens the text the same way (0: none to compare)
+  };
+  for (const Case& c : {Case{"end", name, epEndEllipsis, DT_END_ELLIPSIS}, Case{"path", path, epPathEllipsis, DT_PATH_ELLIPSIS},
+                        Case{"word", name, epWordEllipsis, 0}, Case{"none", name, epNone, 0}}) {
+    SCOPED_TRACE(c.what);
+    const TBitmap32 whole = band(c.caption, 0, epNone), cut = band(c.caption, limit, c.ellipsis);
+    for (int y = 0; y < 27; ++y)
+      for (int x = left + limit; x < kWidth; ++x) ASSERT_EQ(cut.Pixel(x, y), green) << "ink beyond MaxWidth at " << x << "," << y;
+    bool reachesTheLimit = false;
+    for (int y = 0; y < 27; ++y)
+      for (int x = left + limit - 12; x < left + limit; ++x) reachesTheLimit |= cut.Pixel(x, y) != green;
+    EXPECT_TRUE(reachesTheLimit);
+    if (c.ellipsis == epNone) {
+      // Cut, not shortened: left of the limit the whole caption's pixels.
+      for (int y = 0; y < 27; ++y)
+        for (int x = 0; x < left + limit; ++x) ASSERT_EQ(cut.Pixel(x, y), whole.Pixel(x, y)) << x << "," << y;
+    } else {
+      EXPECT_FALSE(same(cut, band(c.caption, limit, epNone))) << "no ellipsis drawn";
+    }
+    if (c.flag) {
+      // What shows is the shortened text (itself cut at the limit when even that is too wide).
+      const std::string shortened = Shortened(c.caption, f.label.Font(), limit, c.flag);
+      ASSERT_NE(shortened.find("..."), std::string::npos) << shortened;
+      EXPECT_TRUE(same(cut, band(shortened, limit, epNone))) << "not drawn as \"" << shortened << "\"";
+    }
+  }
+  // A limit the caption fits in changes nothing.
+  EXPECT_TRUE(same(band(name, 400, epEndEllipsis), band(name, 0, epNone)));
+}
+
+// The mode is switched only for the press that may start a move or size loop, and the system's
+// setting comes back after it. (The name keeps the test in the process of the window drags: it
+// changes a system setting.)
+TEST(SkinForm, DragFullWindowsModeHoldsForThePressAndTheSystemsComesBack) {
+  BOOL original = FALSE;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETDRAGFULLWINDOWS, 0, &original, 0));
+  InstallerLikeForm f(ui::BorderStyle::Sizeable);
+  ASSERT_TRUE(f.ShowAndSettle());
+  SetForegroundWindow(f.Handle());
+  // Listen in front of the skin for the system's move and size loops, and keep them from running.
+  int loops = 0;
+  BOOL during = -1;
+  ui::WindowProcedure skinned = f.form.WindowProc;
+  f.form.WindowProc = [&](ui::Message& m) {
+    if (m.Msg == WM_SYSCOMMAND && ((m.WParam & 0xFFF0) == SC_MOVE || (m.WParam & 0xFFF0) == SC_SIZE)) {
+      ++loops;
+      SystemParametersInfoA(SPI_GETDRAGFULLWINDOWS, 0, &during, 0);
+      return;
+    }
+    skinned(m);
+  };
+  struct Case {
+    TDragFullWindowsKind kind;
+    BOOL system, during;
+  };
+  const Case cases[] = {{wkSystem, TRUE, TRUE}, {wkSystem, FALSE, FALSE}, {wkActive, FALSE, TRUE}, {wkDisable, TRUE, FALSE}};
+  struct Zone {
+    WPARAM hit;
+    int x, y;
+  };
+  for (const Case& c : cases) {
+    for (const Zone& z : {Zone{HTCAPTION, 150, 12}, Zone{HTLEFT, 1, 100}}) {
+      SCOPED_TRACE(std::to_string(c.kind) + " system " + std::to_string(c.system) + " hit " + std::to_string(z.hit));
+      ASSERT_TRUE(SystemParametersInfoA(SPI_SETDRAGFULLWINDOWS, c.system, nullptr, 0));
+      f.skin.Options.DragFullWindows = c.kind;
+      loops = 0;
+      during = -1;
+      SendMessageA(f.Handle(), WM_NCLBUTTONDOWN, z.hit, f.ScreenPoint(z.x, z.y));
+      EXPECT_EQ(loops, 1);
+      EXPECT_EQ(during, c.during);
+      BOOL after = -1;
+      SystemParametersInfoA(SPI_GETDRAGFULLWINDOWS, 0, &after, 0);
+      EXPECT_EQ(after, c.system);
+    }
+  }
+  f.form.WindowProc = skinned;
+  SystemParametersInfoA(SPI_SETDRAGFULLWINDOWS, original, nullptr, 0);
+}
+
+TEST(SkinForm, RoundWindowRoundsTheRegionAndTheFrameLinesCorners) {
+  enum Shape { kRect, kRound, kRoundSquareBottom };
+  struct Case {
+    const char* what;
+    bool round, flat;
+    int frame;
+    bool maximised;
+    Shape shape;
+  };
+  const Case cases[] = {
+      {"off, framed", false, false, 2, false, kRect},
+      {"on, flat", true, true, 2, false, kRound},
+      {"on, framed", true, false, 2, false, kRound},
+      {"on, one-pixel frame", true, false, 1, false, kRoundSquareBottom},
+      {"on, maximised", true, true, 2, true, kRect},
+  };
+  const COLORREF red = RGB(255, 0, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallerLikeForm f;
+    f.skin.RoundWindow = c.round;
+    f.skin.FlatFrame = c.flat;
+    f.skin.FramWidth = c.frame;
+    f.skin.KeepTitlerColor = false;
+    f.skin.KeepFrameColor = true;
+    f.skin.FrameColor = red;
+    ASSERT_TRUE(f.ShowAndSettle());
+    if (c.maximised) {
+      SendMessageA(f.Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+      ASSERT_TRUE(IsZoomed(f.Handle()));
+    }
+    SetCursorPos(0, 0);
+    PumpFor(200);
+    RECT wr;
+    GetWindowRect(f.Handle(), &wr);
+    const int W = wr.right - wr.left, H = wr.bottom - wr.top;
+
+    ui::UniqueHrgn got(CreateRectRgn(0, 0, 0, 0));
+    ASSERT_NE(GetWindowRgn(f.Handle(), got.get()), ERROR);
+    ui::UniqueHrgn want(c.shape == kRect ? CreateRectRgn(0, 0, W + 1, H + 1) : CreateRoundRectRgn(0, 0, W + 1, H + 1, 4, 4));
+    if (c.shape == kRoundSquareBottom) {
+      ui::UniqueHrgn bottom(CreateRectRgn(0, H - 10, W + 1, H + 1));
+      CombineRgn(want.get(), want.get(), bottom.get(), RGN_OR);
+    }
+    // The same pixels (the region's rectangles may be cut differently).
+    int differ = 0;
+    for (int y = 0; y <= H; ++y)
+      for (int x = 0; x <= W; ++x) differ += !PtInRegion(got.get(), x, y) != !PtInRegion(want.get(), x, y);
+    EXPECT_EQ(differ, 0);
+    const bool roundTop = c.shape != kRect, roundBottom = c.shape == kRound;
+    EXPECT_EQ(!PtInRegion(got.get(), 0, 0), roundTop);
+    EXPECT_EQ(!PtInRegion(got.get(), W - 1, 0), roundTop);
+    EXPECT_EQ(!PtInRegion(got.get(), 0, H - 1), roundBottom);
+    EXPECT_EQ(!PtInRegion(got.get(), W - 1, H - 1), roundBottom);
+    EXPECT_TRUE(PtInRegion(got.get(), W / 2, 0));
+    EXPECT_TRUE(PtInRegion(got.get(), 1, 1));
+
+    if (c.flat) continue;
+    // The outer line's colour goes into the pixel diagonally inside each rounded corner.
+    uidriver::Screenshot shot;
+    ASSERT_TRUE(uidriver::CaptureWindow(f.Handle(), shot));
+    EXPECT_EQ(shot.At(1, 1) == ScreenRgb(red), c.round);
+    EXPECT_EQ(shot.At(W - 2, 1) == ScreenRgb(red), c.round);
+    if (c.frame > 1) {
+      EXPECT_EQ(shot.At(1, H - 2) == ScreenRgb(red), c.round);
+      EXPECT_EQ(shot.At(W - 2, H - 2) == ScreenRgb(red), c.round);
+    }
+    EXPECT_EQ(shot.At(0, 100), ScreenRgb(red));
+  }
+}
+
+// The band starts in the title colour and fades into the body colour over GradientHeight rows,
+// running on through the strips and the client area; below it all is the body colour.
+TEST(SkinForm, ActiveGradientFadesFromTheTitleColourIntoTheBody) {
+  InstallerLikeForm f;
+  const COLORREF title = RGB(200, 40, 100);
+  f.skin.TitlerColor = title;
+  f.skin.ActiveGradient = true;
+  ASSERT_EQ(f.skin.GradientHeight, 168);
+  SetCursorPos(0, 0);
+  ASSERT_TRUE(f.ShowAndSettle());
+  PumpFor(100);
+  uidriver::Screenshot shot;
+  ASSERT_TRUE(uidriver::CaptureWindow(f.Handle(), shot));
+  const unsigned top = ScreenRgb(title), body = ScreenRgb(kGreen);
+  auto channel = [](unsigned c, int shift) { return int((c >> shift) & 0xFF); };
+  EXPECT_EQ(shot.At(150, 0), top);
+  for (int x : {0, 150, kWidth - 1}) {  // left strip, middle, right strip
+    for (int y = x == 150 ? 0 : 27; y < kHeight - 2; ++y) {
+      const unsigned c = shot.At(x, y);
+      if (y >= 168) {
+        ASSERT_EQ(c, body) << x << "," << y;
+        continue;
+      }
+      for (int shift : {0, 8, 16}) {
+        const double want = channel(top, shift) + (channel(body, shift) - channel(top, shift)) * double(y) / 167;
+        ASSERT_NEAR(channel(c, shift), want, 1.0) << x << "," << y << " channel " << shift;
+      }
+    }
+  }
+  // The bottom strip carries the body colour too.
+  EXPECT_EQ(shot.At(150, kHeight - 1), body);
+}
+
+}  // namespace
