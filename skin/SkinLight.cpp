@@ -41,9 +41,9 @@ UINT EllipsisFlags(TEllipsisPosition position) {
   }
 }
 
-SIZE MeasureText(const std::string& text, const ui::Font& font, UINT extra_format) {
+SIZE MeasureText(const std::string& text, const ui::Font& font, UINT extra_format, int width) {
   TBitmap32 none;
-  RECT r{0, 0, 0, 0};
+  RECT r{0, 0, width, 0};
   DrawTextOnBitmap(none, text, r, DT_CALCRECT | extra_format, font.Handle(), font.Color());
   return SIZE{r.right - r.left, r.bottom - r.top};
 }

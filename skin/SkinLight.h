@@ -34,6 +34,7 @@ UINT EllipsisFlags(TEllipsisPosition position);
 void PaintLight(TBitmap32& target, const std::string& text, RECT rect, UINT format, const ui::Font& font,
                 const TMlLightClass& light);
 
-// Width and height of a text in a font by the system's measuring rule (DT_CALCRECT, no
-// wrapping, a line per line break).
-SIZE MeasureText(const std::string& text, const ui::Font& font, UINT extra_format = 0);
+// Width and height of a text in a font by the system's measuring rule (DT_CALCRECT): a line per
+// line break and no wrapping, unless extra_format asks for DT_WORDBREAK, which breaks the lines
+// at words to fit `width`.
+SIZE MeasureText(const std::string& text, const ui::Font& font, UINT extra_format = 0, int width = 0);

@@ -132,7 +132,7 @@ ui::CreateParams TMlSkinPanel::GetCreateParams() {
 
 // ---------------------------------------------------------------------------------------------
 TLabelTextLayout LabelTextLayout(TAlignment horizontal, TVerticalAlignment vertical, bool word_wrap,
-                                 TEllipsisPosition ellipsis, int width, int height, int text_height) {
+                                 TEllipsisPosition ellipsis, int width, int height, int wrapped_height) {
   TLabelTextLayout layout{0, RECT{0, 0, width, height}};
   UINT& f = layout.Format;
   switch (horizontal) {
@@ -148,11 +148,11 @@ TLabelTextLayout LabelTextLayout(TAlignment horizontal, TVerticalAlignment verti
   if (word_wrap) {
     if (vertical == taVerticalCenter) {
       f &= ~UINT(DT_SINGLELINE);
-      layout.Rect.top = (height - text_height) / 2;
-      layout.Rect.bottom = layout.Rect.top + text_height;
+      layout.Rect.top = (height - wrapped_height) / 2;
+      layout.Rect.bottom = layout.Rect.top + wrapped_height;
     } else if (vertical == taAlignBottom) {
       f &= ~UINT(DT_SINGLELINE);
-      layout.Rect.top = height - text_height;
+      layout.Rect.top = height - wrapped_height;
     }
     f |= DT_WORDBREAK;
   }
@@ -210,9 +210,12 @@ void TMlSkinCustomLabel::PaintContent(TBitmap32& buffer) {
 void TMlSkinCustomLabel::PaintText(TBitmap32& buffer) { DrawCaption(buffer, GetFont()); }
 
 void TMlSkinCustomLabel::DrawCaption(TBitmap32& buffer, const ui::Font& font) {
-  const int textHeight = wordWrap_ ? MeasureText(Caption(), font).cy : 0;
+  // Measured as it will be drawn: broken at the label's width, shortened by the same ellipsis.
+  // The unwrapped height would give the text a rectangle one line high for its first line only.
+  const int wrappedHeight =
+      wordWrap_ ? MeasureText(Caption(), font, DT_WORDBREAK | EllipsisFlags(ellipsis_), buffer.Width()).cy : 0;
   TLabelTextLayout layout =
-      LabelTextLayout(alignH_, alignV_, wordWrap_, ellipsis_, buffer.Width(), buffer.Height(), textHeight);
+      LabelTextLayout(alignH_, alignV_, wordWrap_, ellipsis_, buffer.Width(), buffer.Height(), wrappedHeight);
   if (Light.Active) PaintLight(buffer, Caption(), layout.Rect, layout.Format, font, Light);
   DrawTextOnBitmap(buffer, Caption(), layout.Rect, layout.Format, font.Handle(), font.Color());
 }

@@ -110,14 +110,15 @@ class TMlSkinPanel : public TMlSkinCustomPanel {
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TVerticalAlignment { taAlignTop, taAlignBottom, taVerticalCenter };
 
-// The DrawText flags and rectangle a label draws its caption with. text_height is the caption's
-// measured (unwrapped) height; it matters only with word wrap.
+// The DrawText flags and rectangle a label draws its caption with. wrapped_height is the height
+// of the caption broken into lines at the label's width; it matters only with word wrap, where a
+// centred or bottom-aligned caption is placed as the block of all its lines.
 struct TLabelTextLayout {
   UINT Format;
   RECT Rect;
 };
 TLabelTextLayout LabelTextLayout(TAlignment horizontal, TVerticalAlignment vertical, bool word_wrap,
-                                 TEllipsisPosition ellipsis, int width, int height, int text_height);
+                                 TEllipsisPosition ellipsis, int width, int height, int wrapped_height);
 
 class TMlSkinCustomLabel : public TMlSkinCustomPanel {
  public:

@@ -191,10 +191,16 @@ void TMlSkinProgressBar::PlaceThumb(TBitmap32* buffer) {
   if (buffer && image) image->DrawTo(*buffer, r.left, r.top);
 }
 
+int TMlSkinProgressBar::TrackWidth() const { return std::max<int>(1, trackRect_.right - trackRect_.left); }
+
 int TMlSkinProgressBar::ValueAt(int x) const {
-  const int trackWidth = std::max<int>(1, trackRect_.right - trackRect_.left);
-  const int v = Round(double(x - trackRect_.left - grabOffset_) / trackWidth * (maxValue_ - minValue_) + minValue_);
+  const int v = Round((x - trackRect_.left - grabOffset_) / TrackWidth() * (maxValue_ - minValue_) + minValue_);
   return std::clamp(v, minValue_, std::max(minValue_, maxValue_));
+}
+
+double TMlSkinProgressBar::TrackPointOf(int value) const {
+  const int range = maxValue_ - minValue_;
+  return trackRect_.left + (range == 0 ? 0.0 : double(value - minValue_) / range * TrackWidth());
 }
 
 void TMlSkinProgressBar::StoreAndNotify(int value) {
@@ -250,7 +256,9 @@ void TMlSkinProgressBar::MouseDown(ui::MouseButton button, WPARAM keys, int x, i
     if (pressSide_ != 0) EndPress();
     CaptureMouse();
     dragging_ = true;
-    grabOffset_ = x - (thumbRect_.left + thumbRect_.right) / 2;
+    // Held by the value's own point, not by the thumb's middle: the thumb is drawn with its
+    // right edge at the value, and the drag must leave it where it is until the pointer moves.
+    grabOffset_ = x - TrackPointOf(value_);
   } else if (PtInRect(&trackRect_, p)) {
     CaptureMouse();
     repeatTimer_.SetEnabled(true);

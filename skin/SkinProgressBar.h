@@ -116,6 +116,9 @@ class TMlSkinProgressBar : public TMlSkinCustomControl {
  private:
   void PlaceThumb(TBitmap32* buffer);
   int ValueAt(int x) const;
+  // The point of the track that stands for the value, by the same measure as ValueAt.
+  double TrackPointOf(int value) const;
+  int TrackWidth() const;
   void TrackPress();
   void EndPress();
   void RepeatTick();
@@ -131,7 +134,9 @@ class TMlSkinProgressBar : public TMlSkinCustomControl {
   int thumbWidth_ = 0, thumbHeight_ = 0;
   bool dragging_ = false;
   bool hovering_ = false;
-  int grabOffset_ = 0;
+  // Press point less the track point of the value at the press: the thumb stays held where it
+  // was grabbed. Not rounded, so that a wide range does not move the value at the first move.
+  double grabOffset_ = 0;
   POINT pressPoint_{};
   int pressSide_ = 0;  // -1 left of the thumb, 1 right of it, 0 no series running
 };

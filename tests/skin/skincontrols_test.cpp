@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/BitmapGdi_win32.h"
 #include "skin/SkinButtons.h"
 #include "skin/SkinPanel.h"
 #include "base/UniqueAny.h"
@@ -717,6 +718,78 @@ TEST(Label, RoundBackgroundFillsARoundedRectangleAndKeepsTheLabelsSize) {
   }
 }
 
+// The rows of a control's image that hold ink (pixels other than the fill), as bands of
+// consecutive rows.
+std::vector<std::pair<int, int>> InkBands(const TBitmap32& b, TColor32 fill, int margin) {
+  std::vector<std::pair<int, int>> bands;
+  for (int y = margin; y < b.Height() - margin; ++y) {
+    bool ink = false;
+    for (int x = margin; x < b.Width() - margin && !ink; ++x) ink = b.Pixel(x, y) != fill;
+    if (!ink) continue;
+    if (!bands.empty() && bands.back().second == y) ++bands.back().second;
+    else bands.push_back({y, y + 1});
+  }
+  return bands;
+}
+
+// A wrapped label centred or bottom-aligned places the whole block of its lines: every line as
+// the same text drawn top-aligned shows it, the block's top at (height - block) div 2 or at
+// height - block, and nothing of it outside.
+TEST(Label, WrappedTextIsPlacedAsABlockOfAllItsLines) {
+  struct Case {
+    TVerticalAlignment v;
+    TAlignment h;
+    int lines;
+  };
+  const Case cases[] = {{taVerticalCenter, taLeftJustify, 2}, {taVerticalCenter, taCenter, 3},
+                        {taAlignBottom, taRightJustify, 2}, {taAlignBottom, taLeftJustify, 3}};
+  const std::vector<std::string> words = {"Alto", "Beta", "Cello"};
+  InstallerLikeForm f;
+  const ui::Font& font = f.form.GetFont();
+  int width = 0;
+  for (const std::string& w : words) width = std::max<int>(width, MeasureText(w, font).cx + 4);
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+    ASSERT_GT(MeasureText(words[i] + " " + words[i + 1], font).cx, width) << "each word must take a line of its own";
+  }
+  const int lineHeight = MeasureText(words[0], font).cy;
+  const int height = 4 * lineHeight + 3;
+  std::vector<std::unique_ptr<TMlSkinLabel>> labels;
+  for (const Case& c : cases) {
+    auto& label = *labels.emplace_back(std::make_unique<TMlSkinLabel>(&f.form));
+    label.Light.SetActive(false);
+    label.SetAutoSize(false);
+    label.SetBounds(10 + int(labels.size() - 1) * (width + 10), 40, width, height);
+    label.SetWordWap(true);
+    label.SetAlignmentVertical(c.v);
+    label.SetAlignmentHorizontal(c.h);
+    std::string caption = words[0];
+    for (int n = 1; n < c.lines; ++n) caption += " " + words[std::size_t(n)];
+    label.SetCaption(caption);
+  }
+  ASSERT_TRUE(f.ShowAndSettle());
+  PumpFor(50);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(std::string(c.v == taVerticalCenter ? "centre " : "bottom ") + std::to_string(c.lines) + " lines");
+    TMlSkinLabel& label = *labels[i];
+    const int block = c.lines * lineHeight;
+    const int top = c.v == taVerticalCenter ? (height - block) / 2 : height - block;
+    TBitmap32 lines(width, block);
+    lines.FillRect(lines.BoundsRect(), kBgPixel);
+    RECT r{0, 0, width, block};
+    const UINT horizontal = c.h == taCenter ? DT_CENTER : c.h == taRightJustify ? DT_RIGHT : DT_LEFT;
+    DrawTextOnBitmap(lines, label.Caption(), r, horizontal | DT_WORDBREAK, font.Handle(), font.Color());
+    const auto inkRows = InkBands(lines, kBgPixel, 0);
+    ASSERT_EQ(inkRows.size(), std::size_t(c.lines)) << "the reference shows each line apart";
+    const TBitmap32& b = label.Buffer();
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const bool inBlock = y >= top && y < top + block;
+        ASSERT_EQ(b.Pixel(x, y), inBlock ? lines.Pixel(x, y - top) : kBgPixel) << x << "," << y;
+      }
+  }
+}
+
 TEST(CornerButton, ImageAndHotImageFollowTheStateAndThePressedOffset) {
   TestImages images;
   const TColor32 red = Color32(255, 0, 0), blue = Color32(0, 0, 255);
@@ -771,20 +844,6 @@ TEST(CornerButton, ImageAndHotImageFollowTheStateAndThePressedOffset) {
       ASSERT_TRUE(WaitUntil([&] { return !c.button.Hot(); }));
     }
   }
-}
-
-// The rows of a button's image that hold caption ink (pixels other than the fill), as bands of
-// consecutive rows.
-std::vector<std::pair<int, int>> InkBands(const TBitmap32& b, TColor32 fill, int margin) {
-  std::vector<std::pair<int, int>> bands;
-  for (int y = margin; y < b.Height() - margin; ++y) {
-    bool ink = false;
-    for (int x = margin; x < b.Width() - margin && !ink; ++x) ink = b.Pixel(x, y) != fill;
-    if (!ink) continue;
-    if (!bands.empty() && bands.back().second == y) ++bands.back().second;
-    else bands.push_back({y, y + 1});
-  }
-  return bands;
 }
 
 TEST(CornerButton, WordWrapBreaksTheCaptionIntoLinesCentredAsABlock) {
@@ -1039,7 +1098,8 @@ TEST(Slider, ThumbSitsAtTheValueAndAlwaysShowKeepsItInsideTheBar) {
 
 // Dragging the thumb sets the value under the pointer: (x - track left - grab offset) / track
 // width x range + min, rounded and clamped, where the track is the bar less one pixel each side
-// and the grab offset is the press point minus the thumb's centre.
+// and the grab offset is the press point less the point of the track that stands for the value
+// at the press, so the thumb does not move until the pointer does.
 TEST(Slider, DraggingTheThumbSetsTheValueUnderThePointer) {
   InstallerLikeForm f;
   Slider s(f);
@@ -1048,26 +1108,32 @@ TEST(Slider, DraggingTheThumbSetsTheValueUnderThePointer) {
   ASSERT_TRUE(f.ShowAndSettle());
   RepaintNow(s.bar);
   HWND h = s.bar.Handle();
-  // Value 50: the thumb spans 92..100, its centre is 96; pressed at 98 the grab offset is 2.
+  // Value 50: the thumb spans 92..100; the value stands at 1 + 0.5 x 198 = 100 on the track, so
+  // pressed at 98 the grab offset is -2.
   SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(98, 8));
   EXPECT_EQ(GetCapture(), h);
   struct Move {
     int x, value;
   };
-  // (150 - 3) / 198 x 100 = 74.2; 0 and 100 are clamped; (100 - 3) / 198 x 100 = 48.99.
-  const Move moves[] = {{150, 74}, {3, 0}, {-40, 0}, {400, 100}, {201, 100}, {100, 49}};
+  // The first move to the press point keeps the value; then (110 + 1) / 198 x 100 = 56.06,
+  // (150 + 1) / 198 x 100 = 76.26; 0 and 100 are clamped; (100 + 1) / 198 x 100 = 51.01.
+  const Move moves[] = {{98, 50}, {110, 56}, {150, 76}, {-1, 0}, {-40, 0}, {400, 100}, {197, 100}, {100, 51}};
   for (const Move& m : moves) {
     SendMessageA(h, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(m.x, 8));
     EXPECT_EQ(s.bar.Value(), m.value) << m.x;
+    if (m.value > 4 && m.value < 96) {  // away from the ends, where the thumb is pushed inside the bar
+      RepaintNow(s.bar);
+      EXPECT_EQ(m.x - s.bar.ThumbRect().left, 98 - 92) << "the thumb stays held where it was grabbed, at " << m.x;
+    }
   }
-  EXPECT_EQ(changes, (std::vector<int>{74, 0, 100, 49}));
+  EXPECT_EQ(changes, (std::vector<int>{56, 76, 0, 100, 51}));
   RepaintNow(s.bar);
-  const RECT want = Slider::Expected(49, 0, 100, 0, true), got = s.bar.ThumbRect();
+  const RECT want = Slider::Expected(51, 0, 100, 0, true), got = s.bar.ThumbRect();
   EXPECT_TRUE(EqualRect(&got, &want));
   SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(100, 8));
   EXPECT_NE(GetCapture(), h);
   SendMessageA(h, WM_MOUSEMOVE, 0, MAKELPARAM(30, 8));
-  EXPECT_EQ(s.bar.Value(), 49) << "no drag after the release";
+  EXPECT_EQ(s.bar.Value(), 51) << "no drag after the release";
 
   // A press on the track beside the thumb takes the value under the point, without the offset
   // of the earlier grab: at 150, (150 - 1) / 198 x 100 = 75.25.
@@ -1079,7 +1145,47 @@ TEST(Slider, DraggingTheThumbSetsTheValueUnderThePointer) {
   SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 8));
   EXPECT_EQ(s.bar.Value(), 10);
   SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(20, 8));
-  EXPECT_EQ(changes, (std::vector<int>{74, 0, 100, 49, 75, 10}));
+  EXPECT_EQ(changes, (std::vector<int>{56, 76, 0, 100, 51, 75, 10}));
+}
+
+// Wherever the thumb is grabbed, whatever the range, its start and the thumb's offset, the thumb
+// stays under the pointer at the point where it was grabbed (to the pixel the rounding of the
+// value allows) and a move back to the press point changes nothing.
+TEST(Slider, AGrabbedThumbStaysUnderThePointerWhereItWasHeld) {
+  struct Case {
+    int min, max, value, offset;
+    bool atRightEdge;  // grabbed at the thumb's last column, else at its first
+  };
+  const Case cases[] = {{0, 100, 30, 0, false}, {-100, 100, -40, 5, true}, {0, 1000, 333, -3, false}};
+  InstallerLikeForm f;
+  Slider s(f);
+  int changes = 0;
+  s.bar.OnChanged = [&](TMlSkinProgressBar*) { ++changes; };
+  ASSERT_TRUE(f.ShowAndSettle());
+  HWND h = s.bar.Handle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.value) + " in " + std::to_string(c.min) + ".." + std::to_string(c.max) +
+                 " offset " + std::to_string(c.offset));
+    s.bar.SetMinValue(c.min);
+    s.bar.SetMaxValue(c.max);
+    s.bar.SetValue(c.value);
+    s.bar.TrackButton.Offset = c.offset;
+    RepaintNow(s.bar);
+    const RECT thumb = s.bar.ThumbRect();
+    const int grabX = c.atRightEdge ? thumb.right - 1 : thumb.left, held = grabX - thumb.left;
+    changes = 0;
+    SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(grabX, 8));
+    SendMessageA(h, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(grabX, 8));
+    EXPECT_EQ(s.bar.Value(), c.value);
+    EXPECT_EQ(changes, 0);
+    for (int dx : {1, 7, 23, -15, 40, 0}) {
+      SendMessageA(h, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(grabX + dx, 8));
+      RepaintNow(s.bar);
+      EXPECT_NEAR(grabX + dx - s.bar.ThumbRect().left, held, 1) << "moved by " << dx;
+    }
+    EXPECT_EQ(s.bar.Value(), c.value) << "back at the press point";
+    SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(grabX, 8));
+  }
 }
 
 }  // namespace

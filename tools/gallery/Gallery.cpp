@@ -243,18 +243,18 @@ void GalleryForm::BuildLabelsPage(TMlSkinPanel& page) {
   opaque.Light.SetActive(false);
   opaque.SetCaption("Transparent off");
 
-  Heading(&page, 380, 52, "WordWap (145 x 40): top, vertically centred");
+  Heading(&page, 380, 52, "WordWap (100 x 40): top, vertically centred, bottom");
   int x = 380;
-  for (TVerticalAlignment vertical : {taAlignTop, taVerticalCenter}) {
+  for (TVerticalAlignment vertical : {taAlignTop, taVerticalCenter, taAlignBottom}) {
     auto& wrapped = Make<TMlSkinLabel>(&page);
-    SetFixedSize(wrapped, x, 72, 145, 40);
+    SetFixedSize(wrapped, x, 72, 100, 40);
     wrapped.SetAlpha(48);
     wrapped.SetColor(kBlue);
     wrapped.Light.SetActive(false);
     wrapped.SetWordWap(true);
     wrapped.SetAlignmentVertical(vertical);
-    wrapped.SetCaption("A caption too long for one line breaks at words.");
-    x += 155;
+    wrapped.SetCaption("A long caption breaks at words.");
+    x += 108;
   }
 
   Heading(&page, 380, 120, "EllipsisPosition in 220 pixels");
