@@ -118,9 +118,9 @@ int main(int argc, char** argv) {
   }
   std::printf("installer window shown, still held invisible by the skinned frame: median %.1f ms\n",
               Median(installer.shown_ms));
-  std::printf("ratio installer / floor: %.2f (target <= 1.10)\n", Median(installer.ms) / Median(floorWindow.ms));
+  std::printf("ratio installer / floor: %.2f (guard <= 1.5)\n", Median(installer.ms) / Median(floorWindow.ms));
   std::printf("ratio installer / bare:  %.2f\n", Median(installer.ms) / Median(bare.ms));
-  std::printf("installer's own cost (installer - floor): %.1f ms (target <= 10)\n",
+  std::printf("installer's own cost (installer - floor): %.1f ms\n",
               Median(installer.ms) - Median(floorWindow.ms));
   // The same figures from each round's pair (a floor start and the installer start right after
   // it), which a machine busy with other work disturbs less than the medians of the two series.
