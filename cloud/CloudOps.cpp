@@ -84,9 +84,9 @@ void UpdateInstInfo(InstallStore& store, const std::string& baseUrl) {
   const std::string guid = NewGuidText();
   // The file is written whole and put in place like a download, so a link or a second hard
   // link at its name never carries the GUID into another file.
-  std::string text;
-  if (!store.ReadOwnFile(kConfigFileName, text) ||
-      store.Replace(kConfigFileName, WithProfileValue(text, kConfigSection, kConfigGuidKey, guid)) !=
+  std::string bytes;
+  if (!store.ReadOwnFile(kConfigFileName, bytes) ||
+      store.Replace(kConfigFileName, ProfileFileWithValue(bytes, kConfigSection, kConfigGuidKey, guid)) !=
           StoreResult::Stored) {
     throw VltError(FormatText(kUnableToWriteText, store.PathOf(kConfigFileName).c_str()));
   }

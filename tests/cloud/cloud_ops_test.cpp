@@ -327,6 +327,38 @@ TEST_F(CloudOps, ReportWithTheServiceDownStillRecordsANewGuid) {
   EXPECT_STREQ(kept, "1");
 }
 
+// A Unicode Config.ini (the client may write one) stays Unicode: other sections keep every byte,
+// characters code page 936 lacks included, and the GUID is readable through both profile APIs.
+TEST_F(CloudOps, ReportKeepsAUnicodeConfigUnicode) {
+  const auto littleEndian = [](std::u16string_view text) {
+    std::string bytes;
+    for (const char16_t unit : text) {
+      bytes += static_cast<char>(unit & 0xFF);
+      bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+  };
+  const std::u16string name = u"\u0E01\u0E32\U0001F600";  // Thai and an emoji: neither is in GBK
+  const std::string original = "\xFF\xFE" + littleEndian(u"[Other]\r\nName=" + name + u"\r\n");
+  const std::string config = folder_ + "\\install\\Config.ini";
+  WriteFileText(config, original);
+
+  ComponentServer& server = StartServer();
+  UpdateInstInfo(Store(), server.BaseUrl());
+
+  char guid[64] = {};
+  ::GetPrivateProfileStringA("Info", "GUID", "", guid, sizeof guid, config.c_str());
+  ASSERT_EQ(std::string(guid).size(), 32u) << guid;
+  const std::u16string wideGuid(guid, guid + 32);
+  EXPECT_EQ(ReadFileText(config), original + littleEndian(u"[Info]\r\nGUID=" + wideGuid + u"\r\n"));
+  wchar_t wide[64] = {};
+  const std::wstring wideConfig(config.begin(), config.end());
+  ::GetPrivateProfileStringW(L"Info", L"GUID", L"", wide, 64, wideConfig.c_str());
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(wide)), wideGuid);
+  ::GetPrivateProfileStringW(L"Other", L"Name", L"", wide, 64, wideConfig.c_str());
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(wide)), name);
+}
+
 TEST_F(CloudOps, ReportThatCannotWriteConfigRaisesAndSendsNothing) {
   ComponentServer& server = StartServer();
   const std::string installDir = folder_ + "\\no-such-folder\\";
