@@ -416,17 +416,27 @@ TEST(Scenario, ReportsAServiceThatWillNotStart) {
   ExpectBox(installer, box, kSyncStartFailed, MessageBoxIcon::Warning);
   ASSERT_TRUE(installer.Answer(box, IDOK));
   ExpectFailureTail(installer);
-  // Three tries reached the service, with the prescribed 2 s at least between them.
+  // Three tries, the first right after the creation's start, then two more with the prescribed
+  // 2 s at least before each. The first comes while the stand-in's accepted start is still
+  // ending (it stops a moment after it began), so the service manager refuses that one itself
+  // and it never reaches the stand-in: then the stand-in sees two, the first of them at least
+  // 2 s after its start.
   std::vector<long long> tries;
+  long long accepted = -1;
   int starts = 0;
   for (const auto& [event, ms] : ServiceEvents("VltSyncSvc")) {
     if (event == "refused") tries.push_back(ms);
-    starts += event.rfind("start ", 0) == 0;
+    if (event.rfind("start ", 0) == 0) {
+      ++starts;
+      accepted = ms;
+    }
   }
   EXPECT_EQ(starts, 1);
-  ASSERT_EQ(tries.size(), 3u);
-  EXPECT_GE(tries[1] - tries[0], 2000);
-  EXPECT_GE(tries[2] - tries[1], 2000);
+  ASSERT_TRUE(tries.size() == 2u || tries.size() == 3u) << tries.size() << " tries reached the service";
+  if (tries.size() == 2u) {
+    EXPECT_GE(tries[0] - accepted, 2000) << "a try is missing";
+  }
+  for (std::size_t i = 1; i < tries.size(); ++i) EXPECT_GE(tries[i] - tries[i - 1], 2000);
 }
 
 TEST(Scenario, TellsWhenTheDriverPackageCannotBeInstalled) {

@@ -32,6 +32,7 @@ namespace {
 constexpr DWORD kPendingReportIntervalMs = 500;
 constexpr DWORD kStopWaitHintMs = 3000;
 constexpr DWORD kFailedStartCode = 1;
+constexpr DWORD kFailedStartAfterMs = 200;
 constexpr int kRequestByteLimit = 16384;
 constexpr DWORD kRequestReadTimeoutMs = 2000;
 constexpr DWORD kExitNotAService = 2;
@@ -175,6 +176,10 @@ void WINAPI ServiceMain(DWORD argc, char** argv) {
   Report(SERVICE_START_PENDING, NO_ERROR, 0, behaviour.startDelayMs + kPendingReportIntervalMs);
   if (behaviour.failStart) {
     Log("failed");
+    // Under Wine, a service that stops before its dispatcher has answered the start request can
+    // end the process first, and the start then fails for the caller, where Windows reports it
+    // started. A start that fails at once is still this: stopped a moment after it began.
+    Sleep(kFailedStartAfterMs);
     Report(SERVICE_STOPPED, ERROR_SERVICE_SPECIFIC_ERROR, kFailedStartCode);
     return;
   }
