@@ -15,7 +15,6 @@ DynamicFunctions LookUpAll() {
   LookUpFunction(kernel, "Process32Next", table.Process32Next);
   LookUpFunction(kernel, "GetTickCount64", table.GetTickCount64);
   LookUpFunction(kernel, "GetFinalPathNameByHandleA", table.GetFinalPathNameByHandleA);
-  LookUpFunction(kernel, "SetFileInformationByHandle", table.SetFileInformationByHandle);
   const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
   LookUpFunction(ntdll, "RtlGetVersion", table.RtlGetVersion);
   LookUpFunction(ntdll, "NtCreateFile", table.NtCreateFile);

@@ -4,10 +4,11 @@
 // SetDefaultDllDirectories on Windows 7 only with its security update, the file-system
 // redirection switches only where there is a 64-bit Windows under a 32-bit program), or the
 // import would tie the program to a DLL it must not load from its start folder. RtlGetVersion
-// tells the true version where GetVersionEx is told otherwise. GetTickCount64, GetFinalPathNameByHandleA
-// and SetFileInformationByHandle come with Vista: imported, they would keep Windows XP from
-// starting the program at all, and the version check could never tell the user why. kernel32 and ntdll are in every
-// process from its start, so the table is filled on first use, once; a missing function is null.
+// tells the true version where GetVersionEx is told otherwise. GetTickCount64 and
+// GetFinalPathNameByHandleA come with Vista: imported, they would keep Windows XP from starting
+// the program at all, and the version check could never tell the user why. kernel32 and ntdll
+// are in every process from its start, so the table is filled on first use, once; a missing
+// function is null.
 // (Winsock, which only the installation needs, has a table of its own: cloud/socket_win32.cpp.)
 #include <windows.h>
 #include <tlhelp32.h>
@@ -26,12 +27,10 @@ struct DynamicFunctions {
   // kernel32, from Vista on
   ULONGLONG(WINAPI* GetTickCount64)() = nullptr;
   DWORD(WINAPI* GetFinalPathNameByHandleA)(HANDLE file, LPSTR path, DWORD size, DWORD flags) = nullptr;
-  BOOL(WINAPI* SetFileInformationByHandle)(HANDLE file, FILE_INFO_BY_HANDLE_CLASS infoClass, LPVOID info,
-                                           DWORD size) = nullptr;
   // ntdll
   LONG(WINAPI* RtlGetVersion)(RTL_OSVERSIONINFOW* info) = nullptr;
-  // ntdll: names opened and renamed relative to a folder handle (the Install directory's
-  // files), which kernel32 has no call for; the program imports nothing from ntdll.
+  // ntdll: names opened, renamed and deleted through handles, relative to a folder handle where
+  // kernel32 has no call for it; the program imports nothing from ntdll.
   decltype(&::NtCreateFile) NtCreateFile = nullptr;
   decltype(&::NtSetInformationFile) NtSetInformationFile = nullptr;
   decltype(&::RtlNtStatusToDosError) RtlNtStatusToDosError = nullptr;

@@ -1,9 +1,6 @@
 // Storing files in the Install directory through the folder handles it holds.
 #include "system/InstallStore.h"
 
-#include <winternl.h>
-
-#include "system/DynamicFunctions.h"
 #include "system/SafePaths.h"
 
 namespace {
@@ -31,78 +28,6 @@ bool NameTaken(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERRO
 bool NotFound(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 // What another program's open handle gives us: a scanner or indexer lets go after a moment.
 bool InUse(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED; }
-
-// Sets the thread's last error from an NT status and tells whether it is a success.
-bool Succeeded(NTSTATUS status) {
-  if (status >= 0) return true;
-  const auto toDos = Dynamic().RtlNtStatusToDosError;
-  SetLastError(toDos ? toDos(status) : ERROR_GEN_FAILURE);
-  return false;
-}
-
-std::wstring Wide(const std::string& text) {
-  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(length > 0 ? static_cast<std::size_t>(length) : 0, L'\0');
-  if (length > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
-}
-
-// Opens name relative to folder (never by a path from the root of the drive).
-UniqueHandle OpenRelative(HANDLE folder, const std::string& name, ACCESS_MASK access, ULONG share, ULONG disposition,
-                          ULONG options) {
-  const auto create = Dynamic().NtCreateFile;
-  if (!create) {
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return {};
-  }
-  std::wstring wide = Wide(name);
-  if (wide.empty() || wide.size() > 0x7FFF) {
-    SetLastError(ERROR_INVALID_NAME);
-    return {};
-  }
-  UNICODE_STRING unicode{static_cast<USHORT>(wide.size() * sizeof(wchar_t)),
-                         static_cast<USHORT>(wide.size() * sizeof(wchar_t)), wide.data()};
-  OBJECT_ATTRIBUTES attributes;
-  InitializeObjectAttributes(&attributes, &unicode, OBJ_CASE_INSENSITIVE, folder, nullptr);
-  IO_STATUS_BLOCK io{};
-  HANDLE opened = nullptr;
-  if (!Succeeded(create(&opened, access, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share, disposition, options,
-                        nullptr, 0))) {
-    return {};
-  }
-  return UniqueHandle(opened);
-}
-
-// Renames what the handle stands on to newName in folder.
-bool RenameRelative(HANDLE file, HANDLE folder, const std::string& newName, bool replace) {
-  const auto setInformation = Dynamic().NtSetInformationFile;
-  if (!setInformation) {
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return false;
-  }
-  const std::wstring wide = Wide(newName);
-  const std::size_t bytes = sizeof(FILE_RENAME_INFORMATION) + wide.size() * sizeof(wchar_t);
-  std::vector<std::uint8_t> buffer(bytes, 0);
-  auto* rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
-  rename->ReplaceIfExists = replace;
-  rename->RootDirectory = folder;
-  rename->FileNameLength = static_cast<ULONG>(wide.size() * sizeof(wchar_t));
-  wide.copy(rename->FileName, wide.size());
-  IO_STATUS_BLOCK io{};
-  return Succeeded(setInformation(file, &io, rename, static_cast<ULONG>(bytes), FileRenameInformation));
-}
-
-bool DeleteThrough(HANDLE file) {
-  const auto setInformation = Dynamic().NtSetInformationFile;
-  if (!setInformation) {
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return false;
-  }
-  FILE_DISPOSITION_INFORMATION disposition{TRUE};
-  IO_STATUS_BLOCK io{};
-  return Succeeded(setInformation(file, &io, &disposition, sizeof disposition,
-                                  static_cast<FILE_INFORMATION_CLASS>(13 /* FileDispositionInformation */)));
-}
 
 // Repeats step while it fails because another program has the file open, up to the retry time.
 template <typename Step>
@@ -288,7 +213,7 @@ StoreResult InstallStore::PutInPlace(const Place& place, std::string_view bytes)
 
     const auto discard = [&fresh](StoreResult result) {
       PreservingLastError([&] {
-        DeleteThrough(fresh.get());
+        DeleteThroughHandle(fresh.get());
         fresh.reset();
       });
       return result;
@@ -303,7 +228,7 @@ StoreResult InstallStore::PutInPlace(const Place& place, std::string_view bytes)
     }
     // Checked again right before the name is taken: a folder that changed meanwhile gets nothing.
     if (!FoldersInPlace(place)) return discard(StoreResult::NotStored);
-    if (!RetryWhileInUse([&] { return RenameRelative(fresh.get(), place.folder, place.leaf, true); })) {
+    if (!RetryWhileInUse([&] { return RenameThroughHandle(fresh.get(), place.folder, place.leaf, true); })) {
       return discard(FoldersInPlace(place) ? StoreResult::CannotCreate : StoreResult::NotStored);
     }
     fresh.reset();
@@ -352,11 +277,11 @@ StoreResult InstallStore::Store(const std::string& name, const std::function<std
     if (!older && !NotFound(GetLastError())) return StoreResult::NotStored;
     if (older) {
       if (KindAt(older.get(), place.full + kBackupSuffix) != NameKind::File) return StoreResult::NotStored;
-      if (!DeleteThrough(older.get())) {
+      if (!DeleteThroughHandle(older.get())) {
         bool moved = false;
         for (int number = 0; number < kFreeNameAttempts && !moved; ++number) {
           const std::string numbered = backup + std::to_string(number);
-          moved = RetryWhileInUse([&] { return RenameRelative(older.get(), place.folder, numbered, false); });
+          moved = RetryWhileInUse([&] { return RenameThroughHandle(older.get(), place.folder, numbered, false); });
           if (moved) {
             MoveFileExA((place.full + kBackupSuffix + std::to_string(number)).c_str(), nullptr,
                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT);
@@ -367,7 +292,7 @@ StoreResult InstallStore::Store(const std::string& name, const std::function<std
         if (!moved) return StoreResult::NotStored;
       }
     }
-    if (!RetryWhileInUse([&] { return RenameRelative(previous.get(), place.folder, backup, false); })) {
+    if (!RetryWhileInUse([&] { return RenameThroughHandle(previous.get(), place.folder, backup, false); })) {
       return StoreResult::NotStored;
     }
   }
@@ -376,7 +301,7 @@ StoreResult InstallStore::Store(const std::string& name, const std::function<std
   const auto giveBack = [&] {
     if (!previous) return;
     PreservingLastError([&] {
-      RetryWhileInUse([&] { return RenameRelative(previous.get(), place.folder, place.leaf, false); });
+      RetryWhileInUse([&] { return RenameThroughHandle(previous.get(), place.folder, place.leaf, false); });
     });
   };
 
@@ -390,7 +315,7 @@ StoreResult InstallStore::Store(const std::string& name, const std::function<std
     giveBack();
     return result;
   }
-  if (previous && !RetryWhileInUse([&] { return DeleteThrough(previous.get()); })) {
+  if (previous && !RetryWhileInUse([&] { return DeleteThroughHandle(previous.get()); })) {
     MoveFileExA((place.full + kBackupSuffix).c_str(), nullptr, MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT);
   }
   return StoreResult::Stored;

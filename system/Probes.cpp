@@ -16,6 +16,7 @@
 #include "system/PendingRenames.h"
 #include "system/Registry.h"
 #include "system/SafePaths.h"
+#include "system/WideText.h"
 
 // The structure sizes Windows expects in their size fields.
 static_assert(sizeof(OSVERSIONINFOA) == 148);
@@ -157,12 +158,9 @@ void ClearPendingFileRenames(const std::string& installDir) {
   }
   // The value is read and written as the system keeps it, in UTF-16: through the code page,
   // another program's paths would not come back byte for byte.
-  const std::string folder = FullPathOf(installDir);
-  const int wideLength = MultiByteToWideChar(CP_ACP, 0, folder.data(), static_cast<int>(folder.size()), nullptr, 0);
-  if (folder.empty() || wideLength <= 0) return;
-  std::u16string wideFolder(static_cast<std::size_t>(wideLength), u'\0');
-  MultiByteToWideChar(CP_ACP, 0, folder.data(), static_cast<int>(folder.size()),
-                      reinterpret_cast<wchar_t*>(wideFolder.data()), wideLength);
+  const std::wstring folder = WideText(FullPathOf(installDir));
+  if (folder.empty()) return;
+  const std::u16string wideFolder(folder.begin(), folder.end());
 
   DWORD type = 0;
   DWORD size = 0;

@@ -10,6 +10,7 @@
 #include "system/Registry.h"
 #include "system/SystemTexts.h"
 #include "system/UninstallValues.h"
+#include "system/WideText.h"
 
 namespace {
 
@@ -26,15 +27,6 @@ std::string ShellFolder(int csidl) {
   char path[MAX_PATH + 1] = {};
   SHGetPathFromIDListA(items.get(), path);
   return path;
-}
-
-std::wstring ToWide(const std::string& text) {
-  if (text.empty()) return {};
-  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
 }
 
 template <typename Interface>
@@ -93,5 +85,5 @@ void CreateShortcut(const std::string& targetPath, const std::string& linkName,
     }
     linkPath = folder + fileName;
   }
-  file.get()->Save(ToWide(linkPath).c_str(), FALSE);
+  file.get()->Save(WideText(linkPath).c_str(), FALSE);
 }

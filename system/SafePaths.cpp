@@ -2,6 +2,7 @@
 #include "system/SafePaths.h"
 
 #include <aclapi.h>
+#include <winternl.h>
 
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "system/NTSecurityU.h"
 #include "system/Privileges.h"
 #include "system/SysDir.h"
+#include "system/WideText.h"
 
 namespace {
 // Free names tried for a folder moved aside (dir.1 to dir.999).
@@ -77,30 +79,19 @@ NameKind KindOfOpened(HANDLE handle, const std::string& path) {
   return KindOfOpened(handle, path, info);
 }
 
-bool DeleteThroughHandle(HANDLE handle) {
-  FILE_DISPOSITION_INFO disposition{TRUE};
-  const auto setInformation = Dynamic().SetFileInformationByHandle;
-  return setInformation && setInformation(handle, FileDispositionInfo, &disposition, sizeof disposition);
+// Sets the thread's last error from an NT status and tells whether it is a success.
+bool Succeeded(NTSTATUS status) {
+  if (status >= 0) return true;
+  const auto toDos = Dynamic().RtlNtStatusToDosError;
+  SetLastError(toDos ? toDos(status) : ERROR_GEN_FAILURE);
+  return false;
 }
 
-// Renames what the handle stands on; never over an existing name. The new name goes to the
-// system as it is (Windows 7 does not convert a "C:\..." path here), so it is given in the
-// system's own form, "\??\C:\...", which later versions and Wine take unchanged as well.
-bool RenameThroughHandle(HANDLE handle, const std::string& newPath) {
-  const std::string drivePath = FullPathOf(newPath);
-  if (drivePath.size() < 3 || drivePath[1] != ':') return false;
-  const std::string full = "\\??\\" + drivePath;
-  const int wideLength = MultiByteToWideChar(CP_ACP, 0, full.c_str(), static_cast<int>(full.size()), nullptr, 0);
-  if (wideLength <= 0) return false;
-  const std::size_t bytes = sizeof(FILE_RENAME_INFO) + sizeof(WCHAR) * static_cast<std::size_t>(wideLength);
-  std::vector<std::uint8_t> buffer(bytes, 0);
-  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  rename->ReplaceIfExists = FALSE;
-  rename->RootDirectory = nullptr;
-  rename->FileNameLength = static_cast<DWORD>(sizeof(WCHAR) * wideLength);
-  MultiByteToWideChar(CP_ACP, 0, full.c_str(), static_cast<int>(full.size()), rename->FileName, wideLength);
-  const auto setInformation = Dynamic().SetFileInformationByHandle;
-  return setInformation && setInformation(handle, FileRenameInfo, rename, static_cast<DWORD>(bytes));
+// A drive path in the system's own form, "\??\C:\...", which a rename through a handle takes
+// as it is (Windows 7 does not convert a "C:\..." path there); empty for anything else.
+std::string SystemFormOf(const std::string& path) {
+  const std::string drivePath = FullPathOf(path);
+  return drivePath.size() >= 3 && drivePath[1] == ':' ? "\\??\\" + drivePath : std::string();
 }
 
 bool NameTaken(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
@@ -180,7 +171,7 @@ bool MoveFolderAside(const std::string& path) {
   UniqueHandle folder = OpenWithoutFollowing(path, DELETE | kInspectAccess, kShareAll);
   if (!folder || KindOfOpened(folder.get(), path) != NameKind::Folder) return false;
   for (int number = 1; number < kFreeNameAttempts; ++number) {
-    if (RenameThroughHandle(folder.get(), path + "." + std::to_string(number))) return true;
+    if (RenameThroughHandle(folder.get(), nullptr, SystemFormOf(path + "." + std::to_string(number)), false)) return true;
     if (!NameTaken(GetLastError())) return false;
   }
   return false;
@@ -225,6 +216,65 @@ std::string FullPathOf(const std::string& path) {
   const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
   if (length == 0 || length >= sizeof full) return {};
   return std::string(full, length);
+}
+
+UniqueHandle OpenRelative(HANDLE folder, const std::string& name, ACCESS_MASK access, ULONG share, ULONG disposition,
+                          ULONG options) {
+  const auto create = Dynamic().NtCreateFile;
+  if (!create) {
+    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return {};
+  }
+  std::wstring wide = WideText(name);
+  if (wide.empty() || wide.size() > 0x7FFF) {
+    SetLastError(ERROR_INVALID_NAME);
+    return {};
+  }
+  UNICODE_STRING unicode{static_cast<USHORT>(wide.size() * sizeof(wchar_t)),
+                         static_cast<USHORT>(wide.size() * sizeof(wchar_t)), wide.data()};
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &unicode, OBJ_CASE_INSENSITIVE, folder, nullptr);
+  IO_STATUS_BLOCK io{};
+  HANDLE opened = nullptr;
+  if (!Succeeded(create(&opened, access, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share, disposition, options,
+                        nullptr, 0))) {
+    return {};
+  }
+  return UniqueHandle(opened);
+}
+
+bool RenameThroughHandle(HANDLE file, HANDLE folder, const std::string& newName, bool replace) {
+  const auto setInformation = Dynamic().NtSetInformationFile;
+  if (!setInformation) {
+    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return false;
+  }
+  const std::wstring wide = WideText(newName);
+  if (wide.empty()) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  const std::size_t bytes = sizeof(FILE_RENAME_INFORMATION) + wide.size() * sizeof(wchar_t);
+  std::vector<std::uint8_t> buffer(bytes, 0);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
+  rename->ReplaceIfExists = replace;
+  rename->RootDirectory = folder;
+  rename->FileNameLength = static_cast<ULONG>(wide.size() * sizeof(wchar_t));
+  wide.copy(rename->FileName, wide.size());
+  IO_STATUS_BLOCK io{};
+  return Succeeded(setInformation(file, &io, rename, static_cast<ULONG>(bytes), FileRenameInformation));
+}
+
+bool DeleteThroughHandle(HANDLE file) {
+  const auto setInformation = Dynamic().NtSetInformationFile;
+  if (!setInformation) {
+    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return false;
+  }
+  FILE_DISPOSITION_INFORMATION disposition{TRUE};
+  IO_STATUS_BLOCK io{};
+  return Succeeded(setInformation(file, &io, &disposition, sizeof disposition,
+                                  static_cast<FILE_INFORMATION_CLASS>(13 /* FileDispositionInformation */)));
 }
 
 NameKind InspectName(const std::string& path) {

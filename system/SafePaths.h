@@ -31,6 +31,17 @@ UniqueHandle OpenWithoutFollowing(const std::string& path, DWORD access, DWORD s
 // The judgement of InspectName on a handle that OpenWithoutFollowing gave for path.
 NameKind KindOfOpenedHandle(HANDLE handle, const std::string& path);
 
+// Names reached through handles, never by a path from the root of the drive. Opens name
+// relative to folder (FILE_OPEN_REPARSE_POINT among options keeps a link there from being
+// followed).
+UniqueHandle OpenRelative(HANDLE folder, const std::string& name, ACCESS_MASK access, ULONG share, ULONG disposition,
+                          ULONG options);
+// Renames what file stands on to newName: relative to folder, or, with no folder, a full name in
+// the system's form ("\??\C:\..."); over an existing name only when replace is set.
+bool RenameThroughHandle(HANDLE file, HANDLE folder, const std::string& newName, bool replace);
+// Deletes what file stands on (a link itself, never what it leads to).
+bool DeleteThroughHandle(HANDLE file);
+
 // Equal paths, letters compared in either case.
 bool SamePath(const std::string& a, const std::string& b);
 
